@@ -1,0 +1,143 @@
+// The application run: from the created VM to the end of the process.
+// Every way out goes through Shutdown, so the VM is destroyed before the
+// user sees a message and the process ends.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "appdesc/appdesc.h"
+#include "appstart/appstart.h"
+#include "help/help.h"
+#include "launcher/launch.h"
+#include "launcher/report.h"
+#include "runtime/runtime.h"
+#include "vmstart/vmstart.h"
+
+jobjectArray NewJavaStringArray(JNIEnv* env, char** strings, int count) {
+    jclass stringClass = (*env)->FindClass(env, "java/lang/String");
+    if (stringClass == NULL) return NULL;
+    jobjectArray array = (*env)->NewObjectArray(env, count, stringClass, NULL);
+    if (array == NULL) return NULL;
+    for (int i = 0; i < count; i++) {
+        jstring element = NewJavaString(env, strings[i]);
+        if (element == NULL) return NULL;
+        (*env)->SetObjectArrayElement(env, array, i, element);
+        (*env)->DeleteLocalRef(env, element);
+    }
+    return array;
+}
+
+static void Shutdown(JavaVM* vm) {
+    FlushOutput();
+    (*vm)->DestroyJavaVM(vm);
+    ShowError(pendingMessage);
+    FlushOutput();
+    exit(exitStatus);
+}
+
+// Describes the pending exception and ends with the fatal message.
+static void ShutdownWithException(JavaVM* vm, JNIEnv* env) {
+    FlushOutput();
+    (*env)->ExceptionDescribe(env);
+    Shutdown(vm);
+}
+
+static void ShutdownWithMessage(JavaVM* vm, const char* message) {
+    pendingMessage = message;
+    Shutdown(vm);
+}
+
+static void ReportVersion(JavaVM* vm, JNIEnv* env) {
+    PrintVmVersion(env);
+    if ((*env)->ExceptionOccurred(env) != NULL) ShutdownWithException(vm, env);
+    if (versionOnly) {
+        exitStatus = 0;
+        ShutdownWithMessage(vm, NULL);
+    }
+    FlushOutput();
+    fprintf(stderr, "\n");
+}
+
+static void TraceApplication(const char* className, int appArgc, char** appArgv,
+                             int64_t initializeStart) {
+    PrintTimingLine("%ld micro seconds to InitializeJVM\n", initializeStart);
+    printf("Main-Class is '%s'\n", className != NULL ? className : "");
+    printf("Apps' argc is %d\n", appArgc);
+    for (int i = 0; i < appArgc; i++) printf("    argv[%2d] = '%s'\n", i, appArgv[i]);
+}
+
+// The main class's name as a Java string, from the jar's manifest or from
+// the class named.
+static jstring MainClassName(JavaVM* vm, JNIEnv* env, char* jarFile, char* className) {
+    if (jarFile != NULL) {
+        jstring name = ReadManifestMainClass(env, jarFile);
+        if ((*env)->ExceptionOccurred(env) != NULL) ShutdownWithException(vm, env);
+        if (name == NULL)
+            ShutdownWithMessage(vm, MessageWith("Failed to load Main-Class manifest attribute from\n%s",
+                                                jarFile));
+        return name;
+    }
+    jstring name = NewJavaString(env, className);
+    if (name == NULL) ShutdownWithMessage(vm, MessageWith("Failed to load Main Class: %s", className));
+    return name;
+}
+
+static jclass LoadMainClass(JavaVM* vm, JNIEnv* env, jstring name, bool jarRun) {
+    const char* chars = (*env)->GetStringUTFChars(env, name, NULL);
+    if (chars == NULL) ShutdownWithException(vm, env);
+    jclass mainClass = FindMainClass(env, chars);
+    if (mainClass == NULL) {
+        FlushOutput();
+        (*env)->ExceptionDescribe(env);
+        ShutdownWithMessage(vm, jarRun ? "Could not find the main class.  Program will exit."
+                                       : "Could not find the main class. Program will exit.");
+    }
+    (*env)->ReleaseStringUTFChars(env, name, chars);
+    return mainClass;
+}
+
+static jmethodID FindPublicMain(JavaVM* vm, JNIEnv* env, jclass mainClass) {
+    jmethodID mainMethod =
+        (*env)->GetStaticMethodID(env, mainClass, "main", "([Ljava/lang/String;)V");
+    if (mainMethod == NULL) {
+        if ((*env)->ExceptionOccurred(env) != NULL) ShutdownWithException(vm, env);
+        ShutdownWithMessage(vm, "No main method found in specified class.");
+    }
+    jobject reflected = (*env)->ToReflectedMethod(env, mainClass, mainMethod, JNI_TRUE);
+    if (reflected == NULL) ShutdownWithException(vm, env);
+    jmethodID getModifiers =
+        (*env)->GetMethodID(env, (*env)->GetObjectClass(env, reflected), "getModifiers", "()I");
+    if ((*env)->ExceptionOccurred(env) != NULL) ShutdownWithException(vm, env);
+    jint modifiers = (*env)->CallIntMethod(env, reflected, getModifiers);
+    if ((modifiers & 1) == 0) ShutdownWithMessage(vm, "Main method not public.");
+    return mainMethod;
+}
+
+void RunApplication(JavaVM* vm, JNIEnv* env, char* jarFile, char* className, int appArgc,
+                    char** appArgv, int64_t initializeStart) {
+    if (versionOnly || versionAndRun) ReportVersion(vm, env);
+    if (jarFile == NULL && className == NULL) {
+        // The VM still exists while the usage text is written; it is
+        // destroyed afterwards like on every other way out.
+        ShowUsage();
+        ShutdownWithMessage(vm, NULL);
+    }
+    ReleaseVmTable();
+    if (traceEnabled) TraceApplication(className, appArgc, appArgv, initializeStart);
+    exitStatus = 1;
+
+    jstring name = MainClassName(vm, env, jarFile, className);
+    jclass mainClass = LoadMainClass(vm, env, name, jarFile != NULL);
+    jmethodID mainMethod = FindPublicMain(vm, env, mainClass);
+    jobjectArray arguments = NewJavaStringArray(env, appArgv, appArgc);
+    if (arguments == NULL) ShutdownWithException(vm, env);
+    ReleaseJpifRows();
+
+    FlushOutput();
+    (*env)->CallStaticVoidMethod(env, mainClass, mainMethod, arguments);
+    if ((*env)->ExceptionOccurred(env) != NULL) ShutdownWithException(vm, env);
+    if ((*vm)->DetachCurrentThread(vm) != JNI_OK)
+        ShutdownWithMessage(vm, "Could not detach main thread.");
+    exitStatus = 0;
+    ShutdownWithMessage(vm, NULL);
+}

@@ -1,0 +1,26 @@
+// Help output: the usage text, the non-standard options text, the two help
+// texts on describing an application, and the VM's version report.
+#ifndef HELP_H
+#define HELP_H
+
+#include "platform/jvm.h"
+
+// Writes the usage text, with the VMs of the VM table, to standard output.
+void ShowUsage(void);
+
+// Copies the VM library's non-standard options file to standard output.
+// Returns 0 when it was copied, 1 when it cannot be opened (then "Can't
+// open" and its path are written to standard error).
+int ShowNonStandardUsage(void);
+
+// The path of the non-standard options file beside the loaded VM library.
+char* NonStandardUsagePath(void);
+
+// The help texts on the jpif file and on the embedded jar.
+void ShowJpifHelp(void);
+void ShowExeJarHelp(void);
+
+// Has the VM print its version; may leave a Java exception pending.
+void PrintVmVersion(JNIEnv* env);
+
+#endif

@@ -1,0 +1,167 @@
+// Usage, help and version output.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "help/help.h"
+#include "launcher/launch.h"
+#include "launcher/report.h"
+#include "platform/host.h"
+#include "runtime/runtime.h"
+
+static const char* const usageOptions[] = {
+    "    -cp <class search path of directories and zip/jar files>",
+    "    -classpath <class search path of directories and zip/jar files>",
+    "                  A %c separated list of directories, JAR archives,",
+    "                  and ZIP archives to search for class files.",
+    "    -D<name>=<value>",
+    "                  set a system property",
+    "    -verbose[:class|gc|jni]",
+    "                  enable verbose output",
+    "    -version      print product version and exit",
+    "    -showversion  print product version and continue",
+    "    -? -help      print this help message",
+    "    -X            print help on non-standard options",
+    "    -ea[:<packagename>...|:<classname>]",
+    "    -enableassertions[:<packagename>...|:<classname>]",
+    "                  enable assertions",
+    "    -da[:<packagename>...|:<classname>]",
+    "    -disableassertions[:<packagename>...|:<classname>]",
+    "                  disable assertions",
+    "    -esa | -enablesystemassertions",
+    "                  enable system assertions",
+    "    -dsa | -disablesystemassertions",
+    "                  disable system assertions",
+};
+
+static const char* const exeJarHelp[] = {
+    "",
+    "You can create an win32 native exe with an embedded jar file",
+    "Create a jar file with a main class specified in the manifest file",
+    "Open a msdos prompt and execute",
+    "copy /B java(w).exe+myapp.jar myapp.exe",
+    "Replace \"myapp\" by your own application name",
+    "The command line arguments you specify when you start myapp.exe",
+    "are send to the main method in your main class",
+    "Use javaw for a GUI application and java for a console application",
+    "This exe file can be used as a normal jar file at none windows platforms",
+    "Supply a unix script with your distribution",
+    "and give the \"-jar appname.exe\" argument to the java(w)",
+    "This version works only when the JRE 1.3 is installed",
+    "There are no requirements to the location of the JRE",
+    "Other installed JRE versions do not effect your program",
+    "An error is printed (message box for javaw) when the JRE 1.3 is not found",
+    "",
+};
+
+static const char* const jpifHelp[] = {
+    "",
+    "With a JPIF file you do not need a (MSDOS) BAT file",
+    "When you specify the JRE version your jpif file",
+    "will work on every Windows machine with the installed JRE version",
+    "independed of the location choosen during installation.",
+    "Make a copy of java.exe and/or javaw.exe to your program directory.",
+    "Rename this file(s) to your application name.",
+    "Create a text file *.jpif in the same directory and with the same name",
+    "as the renamed java(w) file(s).",
+    "The jpif file is also recognised when the length of the jpif file name",
+    "is one character less than the renamed java(w).exe.",
+    "You can install multiple JRE versions at the same machine without conflicts",
+    "An error is printed (message box for javaw) when the specifies JRE is not found",
+    "The command line arguments you specify when you start myapp.exe",
+    "are send to the main method in your main class",
+    "",
+    "row1   JRE version (eg 1.3) or the JRE home dir",
+    "row2   first argument",
+    "row3   second argument",
+    "etc.",
+    "",
+    "Lines starting with # are skipped.",
+    "Warning spaces are not allowed, \"-jar app.jar\" are TWO arguments.",
+    "",
+    "example of jpif file.",
+    "1.3",
+    "-jar",
+    "myprogram.jar",
+    "",
+};
+
+static void WriteLines(const char* const* lines, size_t count) {
+    for (size_t i = 0; i < count; i++) printf("%s\n", lines[i]);
+}
+
+// The first character of a VM name (normally '-') is dropped unseen.
+static const char* WithoutFirstCharacter(const char* name) {
+    return name[0] != '\0' ? name + 1 : name;
+}
+
+void ShowUsage(void) {
+    printf("Usage: %s [-options] class [args...]\n"
+           "           (to execute a class)\n"
+           "   or  %s [-options] -jar jarfile [args...]\n"
+           "           (to execute a jar file)\n"
+           "\n"
+           "where options include:\n",
+           launcherName, launcherName);
+    for (int i = 0; i < vmTable.count; i++) {
+        const VmEntry* entry = &vmTable.entries[i];
+        if (entry->kind == KNOWN)
+            printf("    %s\t  to select the \"%s\" VM\n", entry->name, VmTypeOf(entry));
+    }
+    for (int i = 0; i < vmTable.count; i++) {
+        const VmEntry* entry = &vmTable.entries[i];
+        if (entry->kind == ALIASED_TO)
+            printf("    %s\t  is a synonym for the \"%s\" VM  [deprecated]\n", entry->name,
+                   WithoutFirstCharacter(entry->alias));
+    }
+    printf("                  The default VM is %s.\n\n", VmTypeOf(&vmTable.entries[0]));
+    for (size_t i = 0; i < sizeof usageOptions / sizeof usageOptions[0]; i++) {
+        printf(usageOptions[i], HOST_PATH_SEPARATOR);
+        printf("\n");
+    }
+}
+
+// The path is formed in a buffer of this size; a longer one counts as a
+// file that cannot be opened.
+enum { nonStandardUsagePathSize = 260 };
+
+char* NonStandardUsagePath(void) {
+    char* library = QueryHostText(HostLoadedVmLibraryPath);
+    char* separator = strrchr(library, HOST_FILE_SEPARATOR);
+    if (separator != NULL) *separator = '\0';
+    char* path = FormatText("%s" HOST_FILE_SEPARATOR_TEXT "Xusage.txt", library);
+    free(library);
+    return path;
+}
+
+int ShowNonStandardUsage(void) {
+    char* path = NonStandardUsagePath();
+    HostTextFile* file =
+        strlen(path) < nonStandardUsagePathSize ? HostOpenTextFile(path) : NULL;
+    if (file == NULL) {
+        fprintf(stderr, "Can't open %s\n", path);
+        return 1;
+    }
+    char buffer[128];
+    size_t count;
+    while ((count = HostReadText(file, buffer, sizeof buffer)) > 0) fwrite(buffer, 1, count, stdout);
+    HostCloseTextFile(file);
+    return 0;
+}
+
+void ShowJpifHelp(void) {
+    WriteLines(jpifHelp, sizeof jpifHelp / sizeof jpifHelp[0]);
+}
+
+void ShowExeJarHelp(void) {
+    WriteLines(exeJarHelp, sizeof exeJarHelp / sizeof exeJarHelp[0]);
+}
+
+void PrintVmVersion(JNIEnv* env) {
+    jclass version = (*env)->FindClass(env, "sun/misc/Version");
+    if (version == NULL) return;
+    jmethodID print = (*env)->GetStaticMethodID(env, version, "print", "()V");
+    if (print == NULL) return;
+    FlushOutput();
+    (*env)->CallStaticVoidMethod(env, version, print);
+}

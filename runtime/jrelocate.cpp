@@ -1,0 +1,142 @@
+// Finding the runtime home: beside the launcher, at a path the jpif file
+// names, or through the registry's record of the runtime 1.4.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "appdesc/appdesc.h"
+#include "launcher/launch.h"
+#include "launcher/report.h"
+#include "platform/host.h"
+#include "runtime/runtime.h"
+
+static const char* const runtimeKey = "Software\\JavaSoft\\Java Runtime Environment";
+
+// The registry's values are read into buffers of this size; a longer value
+// is refused rather than cut.
+enum { registryTextSize = 260 };
+
+static char* CutAtLastSeparator(char* path) {
+    char* separator = strrchr(path, HOST_FILE_SEPARATOR);
+    if (separator != NULL) *separator = '\0';
+    return separator;
+}
+
+bool LauncherHomeDir(char** home) {
+    char* path = CopyText(LauncherExecutablePath());
+    CutAtLastSeparator(path);  // the executable's directory
+    bool hasParent = CutAtLastSeparator(path) != NULL;
+    if (!hasParent) path[0] = '\0';
+    *home = path;
+    return hasParent;
+}
+
+bool ReadRegistryString(HostRegistryKey* key, const char* name, char* buffer,
+                        unsigned long size) {
+    bool isText = false;
+    unsigned long dataSize = 0;
+    if (!HostQueryRegistryValue(key, name, &isText, NULL, &dataSize)) return false;
+    if (!isText || dataSize >= size) return false;
+    if (!HostQueryRegistryValue(key, name, &isText, buffer, &dataSize)) return false;
+    // A value stored without its terminating zero still ends here; the size
+    // test above leaves room for it.
+    buffer[dataSize] = '\0';
+    return true;
+}
+
+// Trace mode names the runtime's micro version too; a missing value only
+// warns.
+static void TraceRegisteredVersion(HostRegistryKey* versionKey, const char* version) {
+    char micro[registryTextSize];
+    if (!ReadRegistryString(versionKey, "MicroVersion", micro, sizeof micro)) {
+        printf("Warning: Can't read MicroVersion\n");
+        micro[0] = '\0';
+    }
+    printf("Version major.minor.micro = %s.%s\n", version, micro);
+}
+
+static bool ReadRegisteredHome(HostRegistryKey* runtime, const char* version, char** home) {
+    HostRegistryKey* versionKey = HostOpenRegistryKey(runtime, version);
+    if (versionKey == NULL) {
+        fprintf(stderr, "Error opening registry key '%s\\%s'\n", runtimeKey, version);
+        return false;
+    }
+    char javaHome[registryTextSize];
+    bool found = ReadRegistryString(versionKey, "JavaHome", javaHome, sizeof javaHome);
+    if (!found) {
+        fprintf(stderr, "Failed reading value of registry key:\n\t%s\\%s\\JavaHome\n",
+                runtimeKey, version);
+    } else {
+        *home = CopyText(javaHome);
+        if (traceEnabled) TraceRegisteredVersion(versionKey, version);
+    }
+    HostCloseRegistryKey(versionKey);
+    return found;
+}
+
+bool LookupRegisteredJre(char** home) {
+    HostRegistryKey* runtime = HostOpenRegistryKey(NULL, runtimeKey);
+    if (runtime == NULL) {
+        fprintf(stderr, "Error opening registry key '%s'\n", runtimeKey);
+        return false;
+    }
+    bool found = false;
+    char version[registryTextSize];
+    if (!ReadRegistryString(runtime, "CurrentVersion", version, sizeof version)) {
+        fprintf(stderr, "Failed reading value of registry key:\n\t%s\\CurrentVersion\n",
+                runtimeKey);
+    } else if (strcmp(version, "1.4") != 0) {
+        fprintf(stderr,
+                "Registry key '%s\\CurrentVersion'\nhas value '%s', but '1.4' is required.\n",
+                runtimeKey, version);
+    } else {
+        found = ReadRegisteredHome(runtime, version, home);
+    }
+    HostCloseRegistryKey(runtime);
+    return found;
+}
+
+static bool HoldsRuntime(const char* home, const char* subdirectory) {
+    char* probe = FormatText("%s%s%s" HOST_FILE_SEPARATOR_TEXT HOST_PROBE_FILE, home,
+                             subdirectory[0] != '\0' ? HOST_FILE_SEPARATOR_TEXT : "",
+                             subdirectory);
+    bool exists = HostPathExists(probe);
+    free(probe);
+    return exists;
+}
+
+// The launcher home holds the runtime itself, or a private one in "jre".
+static bool FindRuntimeAtLauncherHome(char** jreHome) {
+    if (!LauncherHomeDir(jreHome)) return false;
+    if (HoldsRuntime(*jreHome, "")) return true;
+    if (HoldsRuntime(*jreHome, "jre")) {
+        char* withJre = FormatText("%s" HOST_FILE_SEPARATOR_TEXT "jre", *jreHome);
+        free(*jreHome);
+        *jreHome = withJre;
+        return true;
+    }
+    return false;
+}
+
+static bool FindRuntime(char** jreHome) {
+    if (FindRuntimeAtLauncherHome(jreHome)) return true;
+    // A selector that is a path replaces the registry: the registry is not
+    // asked even when that path holds no runtime.
+    if (jreSelector != NULL && strchr(jreSelector, HOST_FILE_SEPARATOR) != NULL) {
+        free(*jreHome);
+        *jreHome = CopyText(jreSelector);
+        if (HoldsRuntime(jreSelector, "")) return true;
+        fprintf(stderr, "Error: could not find %s" HOST_FILE_SEPARATOR_TEXT HOST_PROBE_FILE "\n",
+                jreSelector);
+        return false;
+    }
+    if (LookupRegisteredJre(jreHome)) return true;
+    fprintf(stderr, "Error: could not find " HOST_PROBE_NAME "\n");
+    return false;
+}
+
+bool LocateJre(char** jreHome) {
+    if (!FindRuntime(jreHome)) return false;
+    if (traceEnabled) printf("JRE path is %s\n", *jreHome);
+    return true;
+}
