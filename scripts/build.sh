@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds every variant: the Windows launcher (build/win32), the Linux
+# launcher with its tests (build/posix), and the Linux launcher and tests
+# with AddressSanitizer and UndefinedBehaviorSanitizer (build/posix-sanitized).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/win32 -j"$jobs"
+
+cmake -S . -B build/posix -DCMAKE_BUILD_TYPE=Release -DWIN32_BUILD_DIR="$PWD/build/win32" >/dev/null
+cmake --build build/posix -j"$jobs"
+
+if [ "${LAUNCHER_SKIP_SANITIZED:-0}" != 1 ]; then
+  cmake -S . -B build/posix-sanitized -DCMAKE_BUILD_TYPE=Debug -DLAUNCHER_SANITIZE=ON >/dev/null
+  cmake --build build/posix-sanitized -j"$jobs"
+fi

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian machine when needed, builds every variant and runs
+# every test: unit tests, the Linux launcher against the machine's JDK, the
+# Windows launcher under Wine, and the Linux tests again under the sanitizers.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+bash scripts/build.sh
+jobs=$(nproc)
+status=0
+( cd build/posix && ctest --output-on-failure -j"$jobs" ) || status=1
+# The JVM keeps memory to the end by design, and so does the launcher.
+( cd build/posix-sanitized && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$jobs" ) || status=1
+exit $status

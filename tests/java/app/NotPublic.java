@@ -1,0 +1,7 @@
+package app;
+
+public class NotPublic {
+    static void main(String[] args) {
+        System.out.println("not public main ran");
+    }
+}

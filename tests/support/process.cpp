@@ -1,0 +1,218 @@
+#include "process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void Fail(const std::string& what) {
+  throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+// Moves fd onto target in the child; the copy must survive exec.
+void MoveFd(int fd, int target) {
+  if (fd == target) {
+    fcntl(fd, F_SETFD, 0);
+  } else {
+    dup2(fd, target);
+  }
+}
+
+std::vector<std::string> ChildEnvironment(const ProcessSpec& spec) {
+  std::map<std::string, std::string> env;
+  if (!spec.clearEnv) {
+    for (char** e = environ; *e; ++e) {
+      const char* eq = std::strchr(*e, '=');
+      if (eq) env[std::string(*e, static_cast<size_t>(eq - *e))] = eq + 1;
+    }
+  }
+  for (const auto& name : spec.unsetEnv) env.erase(name);
+  for (const auto& [name, value] : spec.setEnv) env[name] = value;
+  std::vector<std::string> out;
+  for (const auto& [name, value] : env) out.push_back(name + "=" + value);
+  return out;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> p;
+  for (auto& s : strings) p.push_back(s.data());
+  p.push_back(nullptr);
+  return p;
+}
+
+}  // namespace
+
+int DecodeWaitStatus(int ws) {
+  if (WIFEXITED(ws)) return WEXITSTATUS(ws);
+  if (WIFSIGNALED(ws)) return 128 + WTERMSIG(ws);
+  return -1;
+}
+
+pid_t StartProcess(const ProcessSpec& spec, int stdinFd, int stdoutFd, int stderrFd) {
+  if (spec.argv.empty()) throw std::runtime_error("StartProcess: empty argv");
+  // Everything the child needs is prepared before fork: no allocation after it.
+  std::vector<std::string> args = spec.argv, envStrings = ChildEnvironment(spec);
+  std::vector<char*> argv = Pointers(args), envp = Pointers(envStrings);
+  const std::string path = spec.argv0Override.empty() ? spec.argv[0] : spec.argv0Override;
+
+  pid_t pid = fork();
+  if (pid < 0) Fail("fork");
+  if (pid == 0) {
+    setpgid(0, 0);
+    MoveFd(stdinFd, 0);
+    MoveFd(stdoutFd, 1);
+    MoveFd(stderrFd, 2);
+    signal(SIGPIPE, SIG_DFL);
+    if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0) {
+      dprintf(2, "StartProcess: chdir %s: %s\n", spec.cwd.c_str(), std::strerror(errno));
+      _exit(127);
+    }
+    if (spec.searchPath) {
+      environ = envp.data();  // so that execvp searches the child's PATH
+      execvp(path.c_str(), argv.data());
+    } else {
+      execve(path.c_str(), argv.data(), envp.data());
+    }
+    dprintf(2, "StartProcess: exec %s: %s\n", path.c_str(), std::strerror(errno));
+    _exit(127);
+  }
+  setpgid(pid, pid);  // also in the parent, so that the group exists before we might kill it
+  return pid;
+}
+
+ProcessResult RunProcess(const ProcessSpec& spec) {
+  ProcessResult result;
+  int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (devNull < 0) Fail("open /dev/null");
+  int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1}, file = -1;
+  if (!spec.outputFile.empty()) {
+    file = open(spec.outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (file < 0) Fail("open " + spec.outputFile);
+  } else if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) {
+    Fail("pipe");
+  }
+  pid_t pid = file >= 0 ? StartProcess(spec, devNull, file, file)
+                        : StartProcess(spec, devNull, outPipe[1], errPipe[1]);
+  close(devNull);
+  if (file >= 0) close(file);
+  if (outPipe[1] >= 0) close(outPipe[1]);
+  if (errPipe[1] >= 0) close(errPipe[1]);
+
+  struct Stream { int fd; std::string* text; };
+  Stream streams[2] = {{outPipe[0], &result.out}, {errPipe[0], &result.err}};
+  auto readSome = [&](int waitMs) {
+    pollfd fds[2];
+    int n = 0;
+    for (auto& s : streams) if (s.fd >= 0) fds[n++] = {s.fd, POLLIN, 0};
+    if (n == 0) {
+      poll(nullptr, 0, waitMs);
+      return;
+    }
+    if (poll(fds, n, waitMs) <= 0) return;
+    for (int i = 0; i < n; ++i) {
+      if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      for (auto& s : streams) {
+        if (s.fd != fds[i].fd) continue;
+        char buf[65536];
+        ssize_t got = read(s.fd, buf, sizeof buf);
+        if (got > 0) {
+          s.text->append(buf, static_cast<size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+          close(s.fd);
+          s.fd = -1;
+        }
+      }
+    }
+  };
+
+  const auto deadline = Clock::now() + std::chrono::seconds(spec.timeoutSeconds);
+  Clock::time_point drainUntil{};
+  bool exited = false;
+  std::string note;
+  for (;;) {
+    if (!exited) {
+      int ws = 0;
+      if (waitpid(pid, &ws, WNOHANG) == pid) {
+        exited = true;
+        result.status = DecodeWaitStatus(ws);
+        drainUntil = Clock::now() + std::chrono::seconds(spec.drainSeconds);
+      }
+    }
+    const bool open = streams[0].fd >= 0 || streams[1].fd >= 0;
+    if (exited && !open) break;
+    const auto now = Clock::now();
+    if (now >= deadline) {
+      kill(-pid, SIGKILL);
+      if (!exited) {
+        waitpid(pid, nullptr, 0);
+        result.status = 124;
+      }
+      note = "[RunProcess: timed out after " + std::to_string(spec.timeoutSeconds) +
+             " s; process group killed]\n";
+      readSome(0);
+      break;
+    }
+    if (exited && now >= drainUntil) {
+      note = "[RunProcess: the program exited but its output was still held open after " +
+             std::to_string(spec.drainSeconds) + " s]\n";
+      break;
+    }
+    readSome(open ? 50 : 5);
+  }
+  for (auto& s : streams) if (s.fd >= 0) close(s.fd);
+  result.err += note;
+  return result;
+}
+
+std::string MakeTempDir(const std::string& tag) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + tag + "-XXXXXX";
+  if (!mkdtemp(pattern.data())) Fail("mkdtemp " + pattern);
+  return pattern;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!f.flush()) throw std::runtime_error("WriteFile: cannot write " + path);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) throw std::runtime_error("ReadFile: cannot open " + path);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void RemoveTree(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+void Symlink(const std::string& target, const std::string& link) {
+  if (symlink(target.c_str(), link.c_str()) != 0) Fail("symlink " + link + " -> " + target);
+}
+
+void CopyFile(const std::string& from, const std::string& to, mode_t mode) {
+  WriteFile(to, ReadFile(from));
+  if (chmod(to.c_str(), mode) != 0) Fail("chmod " + to);
+}

@@ -1,0 +1,394 @@
+// Self-test of the test support: RunProcess, the file helpers and the Wine rig.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+
+#include "process.h"
+#include "winerig.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+ProcessSpec Sh(const std::string& script) {
+  ProcessSpec p;
+  p.argv = {"/bin/sh", "-c", script};
+  return p;
+}
+
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// ---- RunProcess ----
+
+TEST(RunProcess, ExitStatusAndSeparateStreams) {
+  ProcessResult r = RunProcess(Sh("echo out1; echo err1 >&2; printf out2; exit 3"));
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.out, "out1\nout2");
+  EXPECT_EQ(r.err, "err1\n");
+}
+
+TEST(RunProcess, KilledBySignalGives128PlusSignal) {
+  EXPECT_EQ(RunProcess(Sh("kill -TERM $$")).status, 128 + SIGTERM);
+}
+
+TEST(RunProcess, LargeOutputOnBothStreamsDoesNotDeadlock) {
+  ProcessResult r = RunProcess(
+      Sh("head -c 300000 /dev/zero >&2; head -c 200000 /dev/zero; head -c 300000 /dev/zero >&2"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.size(), 200000u);
+  EXPECT_EQ(r.err.size(), 600000u);
+}
+
+TEST(RunProcess, SetsAndUnsetsEnvironment) {
+  ProcessSpec p = Sh("echo \"$RIG_FOO|${HOME-unset}\"");
+  p.setEnv = {{"RIG_FOO", "bar baz"}};
+  p.unsetEnv = {"HOME"};
+  EXPECT_EQ(RunProcess(p).out, "bar baz|unset\n");
+}
+
+TEST(RunProcess, ClearEnvLeavesOnlyWhatIsSet) {
+  ProcessSpec p;
+  p.argv = {"/usr/bin/env"};
+  p.clearEnv = true;
+  p.setEnv = {{"A", "1"}};
+  EXPECT_EQ(RunProcess(p).out, "A=1\n");
+}
+
+TEST(RunProcess, SearchPathUsesTheChildsPath) {
+  std::string dir = MakeTempDir("rig-path");
+  WriteFile(dir + "/rig-hello", "#!/bin/sh\necho hello from path\n");
+  chmod((dir + "/rig-hello").c_str(), 0755);
+  ProcessSpec p;
+  p.argv = {"rig-hello"};
+  p.searchPath = true;
+  p.clearEnv = true;
+  p.setEnv = {{"PATH", dir + ":/bin:/usr/bin"}};
+  ProcessResult r = RunProcess(p);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "hello from path\n");
+  p.searchPath = false;  // execv: "rig-hello" is then relative to the cwd, where it is not
+  EXPECT_EQ(RunProcess(p).status, 127);
+  RemoveTree(dir);
+}
+
+TEST(RunProcess, RunsInTheGivenDirectory) {
+  std::string dir = MakeTempDir("rig-cwd");
+  ProcessSpec p = Sh("pwd -P");
+  p.cwd = dir;
+  EXPECT_EQ(RunProcess(p).out, std::filesystem::canonical(dir).string() + "\n");
+  RemoveTree(dir);
+}
+
+TEST(RunProcess, Argv0OverridePassesArgv0AsGiven) {
+  ProcessSpec p;
+  p.argv = {"myapp", "-c", "tr '\\000' '\\n' < /proc/$$/cmdline | head -n 1"};
+  p.argv0Override = "/bin/sh";
+  ProcessResult r = RunProcess(p);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "myapp\n");
+}
+
+TEST(RunProcess, ExecFailureGives127) {
+  ProcessSpec p;
+  p.argv = {"/nonexistent/program"};
+  ProcessResult r = RunProcess(p);
+  EXPECT_EQ(r.status, 127);
+  EXPECT_NE(r.err.find("/nonexistent/program"), std::string::npos) << r.err;
+}
+
+TEST(RunProcess, TimeoutKillsTheProcessGroup) {
+  ProcessSpec p = Sh("sleep 60 & echo $!; wait");
+  p.timeoutSeconds = 1;
+  auto start = Clock::now();
+  ProcessResult r = RunProcess(p);
+  EXPECT_LT(Seconds(start), 10);
+  EXPECT_EQ(r.status, 124);
+  EXPECT_NE(r.err.find("timed out"), std::string::npos) << r.err;
+  pid_t background = std::stoi(r.out);
+  bool gone = false;
+  for (int i = 0; i < 100 && !gone; ++i) {  // killed; may linger a moment as a zombie of init
+    gone = kill(background, 0) != 0 ||
+           ReadFile("/proc/" + std::to_string(background) + "/stat").find(") Z") != std::string::npos;
+    if (!gone) usleep(20000);
+  }
+  EXPECT_TRUE(gone);
+}
+
+TEST(RunProcess, StopsReadingWhenALeftoverHoldsTheOutput) {
+  ProcessSpec p = Sh("sleep 60 & echo $!");
+  p.drainSeconds = 1;
+  auto start = Clock::now();
+  ProcessResult r = RunProcess(p);
+  EXPECT_LT(Seconds(start), 10);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("still held open"), std::string::npos) << r.err;
+  kill(std::stoi(r.out), SIGKILL);
+}
+
+TEST(RunProcess, OutputFileReceivesBothStreams) {
+  std::string dir = MakeTempDir("rig-outfile");
+  ProcessSpec p = Sh("echo one; echo two >&2");
+  p.outputFile = dir + "/log";
+  WriteFile(p.outputFile, "before\n");
+  ProcessResult r = RunProcess(p);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(ReadFile(p.outputFile), "before\none\ntwo\n");
+  RemoveTree(dir);
+}
+
+// ---- file helpers ----
+
+TEST(FileHelpers, WriteReadCopySymlinkRemove) {
+  std::string dir = MakeTempDir("rig-files");
+  std::string other = MakeTempDir("rig-files");
+  EXPECT_NE(dir, other);
+  EXPECT_TRUE(std::filesystem::is_directory(dir));
+  const std::string bytes("a\0b\r\n\xff", 6);
+  WriteFile(dir + "/f", bytes);
+  EXPECT_EQ(ReadFile(dir + "/f"), bytes);
+  CopyFile(dir + "/f", dir + "/g", 0700);
+  EXPECT_EQ(ReadFile(dir + "/g"), bytes);
+  struct stat st;
+  ASSERT_EQ(stat((dir + "/g").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  Symlink("f", dir + "/link");
+  EXPECT_EQ(std::filesystem::read_symlink(dir + "/link").string(), "f");
+  EXPECT_EQ(ReadFile(dir + "/link"), bytes);
+  EXPECT_THROW(ReadFile(dir + "/missing"), std::runtime_error);
+  RemoveTree(dir);
+  RemoveTree(other);
+  EXPECT_FALSE(std::filesystem::exists(dir));
+  EXPECT_FALSE(std::filesystem::exists(other));
+}
+
+// ---- parsing Wine's stderr (no Wine needed) ----
+
+const char* kBoxLine =
+    "0160:Call user32.MessageBoxA(00000000,00b40ffc \"a\\nb\\t\\\"q\\\" \\\\ \\x01\\xe9\","
+    "0040a061 \"Java Virtual Machine Launcher\",00000010) ret=0040166e\n";
+
+TEST(ParseWineErr, SeparatesTraceLinesAndDecodesBoxes) {
+  WineResult r;
+  ParseWineErr(std::string("trace:virtual:NtAllocateVirtualMemory 0xffffffff\n"
+                           "0160:trace:relay:load_list L\"RelayInclude\" = L\"user32.MessageBoxA\"\n"
+                           "0160:Starting thread proc 004014A0 (arg=3FFF1000)\n"
+                           "Error: first\r\n") +
+                   kBoxLine +
+                   "0168:Call window proc 688A2120 (hwnd=00030032,msg=WM_NCCREATE,wp=0,lp=0)\n"
+                   "0024:0028:Ret  user32.MessageBoxA() retval=ffffffff ret=0040166e\n"
+                   "12.345:0024:0028:fixme:ver:GetCurrentPackageId stub\n"
+                   "err: not Wine's\r\n"
+                   "wine: failed to open \"x.exe\": c0000135\n",
+               r);
+  EXPECT_EQ(r.err, "Error: first\r\nerr: not Wine's\r\n");
+  ASSERT_EQ(r.boxes.size(), 1u);
+  EXPECT_EQ(r.boxes[0].owner, "00000000");
+  EXPECT_EQ(r.boxes[0].text, "a\nb\t\"q\" \\ \x01\xe9");
+  EXPECT_EQ(r.boxes[0].title, "Java Virtual Machine Launcher");
+  EXPECT_EQ(r.boxes[0].style, "00000010");
+  EXPECT_FALSE(r.boxes[0].textTruncated);
+  EXPECT_EQ(r.errEvents, (std::vector<std::string>{"Error: first", "BOX:a\nb\t\"q\" \\ \x01\xe9",
+                                                   "err: not Wine's"}));
+}
+
+TEST(ParseWineErr, TraceGluedToAPartialLine) {
+  WineResult r;
+  ParseWineErr(std::string("cafe") + kBoxLine + "0160:Ret  PE DLL (proc=7BC69420) retval=1\ntail\r\n" +
+                   "end0160:Ret  PE DLL (proc=656F3C90) retval=1\n",
+               r);
+  EXPECT_EQ(r.err, "cafetail\r\nend");
+  ASSERT_EQ(r.boxes.size(), 1u);
+  EXPECT_EQ(r.errEvents, (std::vector<std::string>{"cafe", "BOX:" + r.boxes[0].text, "tail", "end"}));
+}
+
+TEST(ParseWineErr, NullAndTruncatedStrings) {
+  WineResult r;
+  ParseWineErr("0160:Call user32.MessageBoxA(00001234,00000000,0040a061 \"abc\"...,00000030) ret=0\n", r);
+  ASSERT_EQ(r.boxes.size(), 1u);
+  EXPECT_EQ(r.boxes[0].owner, "00001234");
+  EXPECT_EQ(r.boxes[0].text, "");
+  EXPECT_EQ(r.boxes[0].title, "abc");
+  EXPECT_TRUE(r.boxes[0].titleTruncated);
+  EXPECT_EQ(r.boxes[0].style, "00000030");
+  EXPECT_EQ(r.err, "");
+}
+
+// ---- the Wine rig, with the fixture boxes.exe ----
+
+const std::string kTitle = "Java Virtual Machine Launcher";
+
+WineResult Boxes(std::vector<std::string> args) {
+  WineSpec s;
+  s.program = BOXES_EXE;
+  s.args = std::move(args);
+  return RunWine(s);
+}
+
+TEST(WineRig, SeparatesStreamsAndOrdersEvents) {
+  auto start = Clock::now();
+  WineResult r = Boxes({"out:hello", "err:Error: first", "box:Could not find main class",
+                        "err:second", "box:two", "exit:3"});
+  std::cout << "[ rig ] first RunWine (with prefix setup): " << Seconds(start) << " s\n";
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.out, "hello\r\n");
+  EXPECT_EQ(r.err, "Error: first\r\nsecond\r\n");
+  EXPECT_NE(r.rawErr.find("Call user32.MessageBoxA("), std::string::npos);
+  ASSERT_EQ(r.boxes.size(), 2u);
+  EXPECT_EQ(r.boxes[0].owner, "00000000");
+  EXPECT_EQ(r.boxes[0].text, "Could not find main class");
+  EXPECT_EQ(r.boxes[0].title, kTitle);
+  EXPECT_EQ(r.boxes[0].style, "00000010");
+  EXPECT_EQ(r.boxes[1].text, "two");
+  EXPECT_EQ(r.errEvents, (std::vector<std::string>{"Error: first", "BOX:Could not find main class",
+                                                   "second", "BOX:two"}));
+}
+
+TEST(WineRig, OneLaunchIsFast) {
+  Boxes({"exit:0"});  // the rig is set up
+  auto start = Clock::now();
+  WineResult r = Boxes({"box:x", "err:y"});
+  double took = Seconds(start);
+  std::cout << "[ rig ] one RunWine with a box: " << took << " s\n";
+  EXPECT_EQ(r.boxes.size(), 1u);
+  // Without the anchor, the desktop process started for the box holds stderr ~1.2 s.
+  EXPECT_LT(took, 1.0);
+}
+
+TEST(WineRig, DecodesEscapedText) {
+  WineResult r = Boxes({"title:T \"x\"", "esc:l1\\nl2\\r\\n\\ttab \"q\" back\\\\slash \\x01\\x7f\\xe9"});
+  ASSERT_EQ(r.boxes.size(), 1u);
+  EXPECT_EQ(r.boxes[0].text, "l1\nl2\r\n\ttab \"q\" back\\slash \x01\x7f\xe9");
+  EXPECT_EQ(r.boxes[0].title, "T \"x\"");
+  EXPECT_FALSE(r.boxes[0].textTruncated);
+}
+
+TEST(WineRig, LongTextsAreCutAtTheTraceLimit) {
+  auto letters = [](size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += static_cast<char>('a' + i % 26);
+    return s;
+  };
+  WineResult r = Boxes({"long:100", "long:291", "long:292", "long:1000"});
+  ASSERT_EQ(r.boxes.size(), 4u);
+  EXPECT_EQ(r.boxes[0].text, letters(100));
+  EXPECT_EQ(r.boxes[1].text, letters(kWineTraceStringLimit));
+  EXPECT_FALSE(r.boxes[1].textTruncated);
+  EXPECT_EQ(r.boxes[2].text, letters(kWineTraceStringLimit));
+  EXPECT_TRUE(r.boxes[2].textTruncated);
+  EXPECT_EQ(r.boxes[3].text, letters(kWineTraceStringLimit));
+  EXPECT_TRUE(r.boxes[3].textTruncated);
+  EXPECT_EQ(r.boxes[3].title, kTitle);
+}
+
+TEST(WineRig, EveryByteDecodesToItself) {
+  WineResult r = Boxes({"bytes"});
+  ASSERT_EQ(r.boxes.size(), 1u);
+  std::string all;
+  for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
+  EXPECT_TRUE(r.boxes[0].textTruncated);
+  EXPECT_GT(r.boxes[0].text.size(), 120u);  // escapes make it shorter than 291 bytes
+  EXPECT_EQ(r.boxes[0].text, all.substr(0, r.boxes[0].text.size()));
+}
+
+TEST(WineRig, PartialLineGluedToATraceLine) {
+  WineResult r = Boxes({"err:whole", "part:partial"});
+  // msvcrt writes the partial line at exit, and Wine's next trace line follows it directly.
+  EXPECT_TRUE(std::regex_search(r.rawErr, std::regex("partial[0-9a-f]{4}:"))) << r.rawErr;
+  EXPECT_EQ(r.err, "whole\r\npartial");
+  EXPECT_EQ(r.errEvents, (std::vector<std::string>{"whole", "partial"}));
+}
+
+TEST(WineRig, WithoutRelayNoBoxesAreSeen) {
+  WineSpec s;
+  s.program = BOXES_EXE;
+  s.args = {"err:e", "box:hidden", "exit:5"};
+  s.relay = false;
+  WineResult r = RunWine(s);
+  EXPECT_EQ(r.status, 5);
+  EXPECT_EQ(r.err, "e\r\n");
+  EXPECT_TRUE(r.boxes.empty());
+}
+
+TEST(WineRig, ExitCodeIsModulo256) { EXPECT_EQ(Boxes({"exit:300"}).status, 44); }
+
+TEST(WineRig, Argv0IsTheFullWindowsPath) {
+  std::string dir = MakeTempDir("rig-argv0");
+  CopyFile(BOXES_EXE, dir + "/App.exe");
+  Symlink(dir + "/App.exe", dir + "/link.exe");
+  const std::string expected = WinePath(dir + "/App.exe");
+  EXPECT_EQ(expected.rfind("Z:\\", 0), 0u);
+  EXPECT_EQ(expected.find('/'), std::string::npos);
+  for (const std::string& program : {dir + "/App.exe", std::string("App.exe"), std::string("./App.exe"),
+                                     expected, dir + "/sub/../App.exe", dir + "/App"}) {
+    WineSpec s;
+    s.program = program;
+    s.cwd = dir;
+    s.args = {"argv0"};
+    s.relay = false;
+    WineResult r = RunWine(s);
+    EXPECT_EQ(r.status, 0) << program << "\n" << r.rawErr;
+    EXPECT_EQ(r.out, "argv0=" + expected + "\r\nmodule=" + expected + "\r\ncmdline=\"" + expected +
+                         "\" argv0\r\n")
+        << program;
+  }
+  WineSpec s;
+  s.program = dir + "/link.exe";
+  s.args = {"argv0"};
+  s.relay = false;
+  EXPECT_EQ(RunWine(s).out.substr(0, 6 + expected.size() + 2),
+            "argv0=" + WinePath(dir + "/link.exe") + "\r\n");
+  RemoveTree(dir);
+}
+
+TEST(WineRig, EnvironmentReachesTheProgram) {
+  WineSpec s;
+  s.program = BOXES_EXE;
+  s.args = {"env:RIG_VAR", "env:RIG_GONE"};
+  s.env = {{"RIG_VAR", "/unix/path with space"}};
+  s.unsetEnv = {"RIG_GONE"};
+  s.relay = false;
+  setenv("RIG_GONE", "x", 1);
+  WineResult r = RunWine(s);
+  unsetenv("RIG_GONE");
+  EXPECT_EQ(r.out, "RIG_VAR=/unix/path with space\r\nRIG_GONE unset\r\n");
+}
+
+TEST(WineRig, TimeoutKillsTheProgramAndTheRigStaysUsable) {
+  WineSpec s;
+  s.program = BOXES_EXE;
+  s.args = {"out:started", "sleep:60000"};
+  s.timeoutSeconds = 2;
+  auto start = Clock::now();
+  WineResult r = RunWine(s);
+  EXPECT_LT(Seconds(start), 15);
+  EXPECT_EQ(r.status, 124);
+  EXPECT_EQ(r.out, "started\r\n");
+  EXPECT_EQ(Boxes({"exit:9"}).status, 9);
+}
+
+TEST(WineRig, RegistryAddAndDelete) {
+  const std::string key = "HKLM\\Software\\RigTest";
+  const std::string data = "C:\\dir with space\\";
+  WineRegAdd(key, "Home", "REG_SZ", data);
+  WineSpec query;
+  query.program = "reg";
+  query.args = {"query", key, "/v", "Home"};
+  query.relay = false;
+  WineResult r = RunWine(query);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("REG_SZ    " + data + "\r\n"), std::string::npos) << r.out;
+  WineRegDelete(key);
+  EXPECT_NE(RunWine(query).status, 0);
+  WineRegDelete(key);  // already gone: no error
+  EXPECT_THROW(WineRegAdd("HKXX\\Bad", "v", "REG_SZ", "d"), std::runtime_error);
+}
+
+}  // namespace

@@ -1,0 +1,334 @@
+#include "winerig.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "process.h"
+
+namespace {
+
+struct Rig {
+  std::string dir, prefix, log;
+  int anchorPipe = -1;  // write end of the anchor's stdin
+  pid_t anchor = -1;
+};
+
+Rig* rig = nullptr;
+
+std::vector<std::pair<std::string, std::string>> BaseEnv() {
+  return {{"WINEARCH", "win32"},
+          {"WINEPREFIX", rig->prefix},
+          {"WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d"},
+          {"WINEDEBUG", "-all"}};
+}
+
+std::string LogTail() {
+  std::string log;
+  try {
+    log = ReadFile(rig->log);
+  } catch (const std::exception&) {
+  }
+  return log.size() > 2000 ? log.substr(log.size() - 2000) : log;
+}
+
+// Runs a Wine tool with its output going to the init log (services it starts must not inherit
+// a pipe of ours).
+void Setup(std::vector<std::string> argv, bool mustSucceed = true, int timeoutSeconds = 120) {
+  ProcessSpec p;
+  p.argv = std::move(argv);
+  p.searchPath = true;
+  p.setEnv = BaseEnv();
+  p.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY"};
+  p.outputFile = rig->log;
+  p.timeoutSeconds = timeoutSeconds;
+  int status = RunProcess(p).status;
+  if (mustSucceed && status != 0) {
+    throw std::runtime_error("Wine rig: `" + p.argv[0] + " " + (p.argv.size() > 1 ? p.argv[1] : "") +
+                             "` failed with status " + std::to_string(status) + "; log:\n" + LogTail());
+  }
+}
+
+void TearDown() {
+  if (!rig) return;
+  close(rig->anchorPipe);  // cmd's pause sees end of input
+  try {
+    Setup({"wineserver", "-k"}, false, 30);
+  } catch (const std::exception&) {
+  }
+  for (int i = 0; i < 100 && waitpid(rig->anchor, nullptr, WNOHANG) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (!std::getenv("WINE_RIG_KEEP")) RemoveTree(rig->dir);
+}
+
+void StartAnchor() {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("Wine rig: pipe failed");
+  const std::string anchorLog = rig->dir + "/anchor.log";
+  int out = open(anchorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ProcessSpec p;
+  p.argv = {"wine", "cmd", "/c", "pause"};
+  p.searchPath = true;
+  p.setEnv = BaseEnv();
+  p.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY"};
+  rig->anchor = StartProcess(p, fds[0], out, out);
+  close(fds[0]);
+  close(out);
+  rig->anchorPipe = fds[1];
+  // pause prints its prompt once it waits: then cmd holds the desktop.
+  for (int i = 0; i < 600; ++i) {
+    struct stat st;
+    if (stat(anchorLog.c_str(), &st) == 0 && st.st_size > 0) return;
+    if (waitpid(rig->anchor, nullptr, WNOHANG) == rig->anchor) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  throw std::runtime_error("Wine rig: the anchor process did not start; " + ReadFile(anchorLog));
+}
+
+void Init() {
+  const char* root = std::getenv("WINE_RIG_ROOT");
+  if (!root || !*root) root = std::getenv("TMPDIR");
+  if (!root || !*root) root = "/tmp";
+  std::filesystem::create_directories(root);
+  std::string pattern = std::string(root) + "/wine-rig-XXXXXX";
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("Wine rig: cannot create " + pattern);
+  rig = new Rig{pattern, pattern + "/prefix", pattern + "/init.log"};
+  std::filesystem::create_directory(rig->prefix);
+  std::atexit(TearDown);
+
+  Setup({"wineserver", "-p", "30"});  // daemonises; stays 30 s after the last Wine process
+  Setup({"wineboot", "-i"});
+  Setup({"wine", "reg", "add", "HKCU\\Software\\Wine\\Debug", "/v", "RelayInclude", "/t", "REG_SZ",
+         "/d", "user32.MessageBoxA", "/f"});
+  StartAnchor();
+  // Any program that needs a window starts the desktop process; notepad fails (no display) and
+  // exits, and the desktop, now with our log as its output, stays while the anchor runs.
+  Setup({"wine", "notepad"}, false);
+}
+
+void EnsureRig() {
+  static std::once_flag once;
+  std::call_once(once, Init);
+}
+
+// ---- parsing stderr ----
+
+bool IsHex(char c) { return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f'); }
+
+bool StartsWithAt(const std::string& s, size_t p, const char* word) {
+  return s.compare(p, std::char_traits<char>::length(word), word) == 0;
+}
+
+// Does a Wine trace line start at s[p]? atLineStart allows the forms without thread id.
+bool TraceAt(const std::string& s, size_t p, bool atLineStart) {
+  size_t q = p;
+  // optional "123.456:" timestamp
+  size_t d = q;
+  while (d < s.size() && std::isdigit(static_cast<unsigned char>(s[d]))) ++d;
+  if (d > q && d + 4 < s.size() && s[d] == '.' && std::isdigit((unsigned char)s[d + 1]) &&
+      std::isdigit((unsigned char)s[d + 2]) && std::isdigit((unsigned char)s[d + 3]) && s[d + 4] == ':') {
+    q = d + 5;
+  }
+  int ids = 0;  // "XXXX:" thread id, optionally after a "PPPP:" process id
+  while (ids < 2 && q + 5 <= s.size() && IsHex(s[q]) && IsHex(s[q + 1]) && IsHex(s[q + 2]) &&
+         IsHex(s[q + 3]) && s[q + 4] == ':') {
+    q += 5;
+    ++ids;
+  }
+  if (ids > 0) {
+    for (const char* w : {"Call ", "Ret ", "Starting ", "trace:", "fixme:", "err:", "warn:"}) {
+      if (StartsWithAt(s, q, w)) return true;
+    }
+    return false;
+  }
+  if (!atLineStart || q != p) return false;
+  if (StartsWithAt(s, p, "wine: ")) return true;
+  for (const char* w : {"trace:", "fixme:", "err:", "warn:"}) {
+    if (!StartsWithAt(s, p, w)) continue;
+    size_t c = p + std::char_traits<char>::length(w);
+    size_t e = c;
+    while (e < s.size() && (std::isalnum((unsigned char)s[e]) || s[e] == '_')) ++e;
+    return e > c && e < s.size() && s[e] == ':';
+  }
+  return false;
+}
+
+// Decodes a quoted debugstr at s[p] == '"'; p ends after the closing quote and a "..." mark.
+std::string DecodeQuoted(const std::string& s, size_t& p, bool& truncated) {
+  std::string out;
+  ++p;
+  while (p < s.size() && s[p] != '"') {
+    char c = s[p++];
+    if (c != '\\' || p >= s.size()) {
+      out += c;
+      continue;
+    }
+    char e = s[p++];
+    switch (e) {
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      case 'x':
+        if (p + 2 <= s.size()) {
+          out += static_cast<char>(std::stoi(s.substr(p, 2), nullptr, 16));
+          p += 2;
+        }
+        break;
+      default: out += e; break;  // \" and \\ (and anything else: the character itself)
+    }
+  }
+  ++p;  // closing quote
+  truncated = StartsWithAt(s, p, "...");
+  if (truncated) p += 3;
+  return out;
+}
+
+// Parses "...Call user32.MessageBoxA(owner,ptr "text",ptr "title",style) ret=..." if line is one.
+bool ParseBox(const std::string& line, MessageBoxCall& box) {
+  static const std::string marker = "Call user32.MessageBoxA(";
+  size_t p = line.find(marker);
+  if (p == std::string::npos) return false;
+  p += marker.size();
+  auto hex = [&](std::string& into) {
+    size_t e = p;
+    while (e < line.size() && std::isxdigit((unsigned char)line[e])) ++e;
+    into = line.substr(p, e - p);
+    p = e;
+  };
+  auto str = [&](std::string& into, bool& truncated) {
+    std::string ptr;
+    hex(ptr);
+    if (StartsWithAt(line, p, " \"")) {
+      ++p;
+      into = DecodeQuoted(line, p, truncated);
+    }
+  };
+  hex(box.owner);
+  if (!StartsWithAt(line, p++, ",")) return false;
+  str(box.text, box.textTruncated);
+  if (!StartsWithAt(line, p++, ",")) return false;
+  str(box.title, box.titleTruncated);
+  if (!StartsWithAt(line, p++, ",")) return false;
+  hex(box.style);
+  return true;
+}
+
+std::string StripEol(std::string line) {
+  if (!line.empty() && line.back() == '\n') line.pop_back();
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+}  // namespace
+
+void ParseWineErr(const std::string& raw, WineResult& r) {
+  r.rawErr = raw;
+  r.err.clear();
+  r.boxes.clear();
+  r.errEvents.clear();
+  std::string pending;  // the program's current line, not yet ended
+  size_t p = 0;
+  while (p < raw.size()) {
+    size_t eol = raw.find('\n', p);
+    size_t end = eol == std::string::npos ? raw.size() : eol + 1;
+    if (TraceAt(raw, p, pending.empty())) {
+      MessageBoxCall box;
+      if (ParseBox(raw.substr(p, end - p), box)) {
+        if (!pending.empty()) r.errEvents.push_back(StripEol(pending));
+        pending.clear();
+        r.boxes.push_back(box);
+        r.errEvents.push_back("BOX:" + box.text);
+      }
+      p = end;
+      continue;
+    }
+    // The program's own bytes, up to its newline or a trace line glued to them.
+    size_t stop = end;
+    for (size_t i = p + 1; i < end; ++i) {
+      if (IsHex(raw[i]) && TraceAt(raw, i, false)) {
+        stop = i;
+        break;
+      }
+    }
+    std::string chunk = raw.substr(p, stop - p);
+    r.err += chunk;
+    pending += chunk;
+    if (pending.back() == '\n') {
+      r.errEvents.push_back(StripEol(pending));
+      pending.clear();
+    }
+    p = stop;
+  }
+  if (!pending.empty()) r.errEvents.push_back(StripEol(pending));
+}
+
+WineResult RunWine(const WineSpec& spec) {
+  EnsureRig();
+  ProcessSpec p;
+  p.argv = {"wine", spec.program};
+  p.argv.insert(p.argv.end(), spec.args.begin(), spec.args.end());
+  p.searchPath = true;
+  p.cwd = spec.cwd;
+  p.setEnv = BaseEnv();
+  p.setEnv.emplace_back("WINEDEBUG", spec.relay ? "-all,+relay" : "-all");
+  p.setEnv.insert(p.setEnv.end(), spec.env.begin(), spec.env.end());
+  p.unsetEnv = spec.unsetEnv;
+  p.unsetEnv.insert(p.unsetEnv.end(), {"DISPLAY", "WAYLAND_DISPLAY"});
+  p.timeoutSeconds = spec.timeoutSeconds;
+  ProcessResult pr = RunProcess(p);
+  WineResult r;
+  r.status = pr.status;
+  r.out = std::move(pr.out);
+  ParseWineErr(pr.err, r);
+  return r;
+}
+
+void WineRegAdd(const std::string& key, const std::string& value, const std::string& type,
+                const std::string& data) {
+  WineSpec s;
+  s.program = "reg";
+  s.args = {"add", key};
+  if (value.empty()) {
+    s.args.push_back("/ve");
+  } else {
+    s.args.insert(s.args.end(), {"/v", value});
+  }
+  s.args.insert(s.args.end(), {"/t", type, "/d", data, "/f"});
+  s.relay = false;
+  WineResult r = RunWine(s);
+  if (r.status != 0) {
+    throw std::runtime_error("WineRegAdd " + key + " " + value + ": status " +
+                             std::to_string(r.status) + "\n" + r.out + r.rawErr);
+  }
+}
+
+void WineRegDelete(const std::string& key) {
+  WineSpec s;
+  s.program = "reg";
+  s.args = {"delete", key, "/f"};
+  s.relay = false;
+  RunWine(s);
+}
+
+std::string WinePath(const std::string& unixPath) {
+  std::filesystem::path p = std::filesystem::absolute(unixPath).lexically_normal();
+  std::string s = p.string();
+  if (s.size() > 1 && s.back() == '/') s.pop_back();
+  for (char& c : s) if (c == '/') c = '\\';
+  return "Z:" + s;
+}
+
+std::string WinePrefix() {
+  EnsureRig();
+  return rig->prefix;
+}

@@ -1,0 +1,96 @@
+// Running Windows programs under Wine (win32 prefix) and observing their message boxes.
+//
+// The rig makes one Wine prefix per test process, lazily on the first call, in a fresh directory
+// under $WINE_RIG_ROOT (else $TMPDIR, else /tmp); about 10 s and 600 MB, removed at exit (kept if
+// WINE_RIG_KEEP is set; its init.log tells what Wine said while it was being set up). So register
+// a Wine-heavy test executable with add_test (one process), not gtest_discover_tests (one process
+// and one prefix per test). A persistent wineserver and a hidden "anchor" process (cmd /c pause,
+// fed by a pipe this process holds) keep Wine's desktop process alive: without it Wine starts
+// explorer.exe /desktop on each program's first message box, that explorer inherits the
+// program's stderr and holds it open ~1.2 s after the program exits. With it one launch takes
+// ~0.1 s. DISPLAY is unset, so MessageBoxA cannot show a window and returns at once (-1).
+//
+// What Wine 8 does, as found on Debian 12:
+// - argv[0], GetModuleFileNameA and the program part of GetCommandLineA (quoted there) are the
+//   full Windows path of the program, whichever form wine was given: `wine /abs/dir/prog.exe`,
+//   `wine prog.exe` or `wine ./prog.exe` in /abs/dir, `wine Z:\abs\dir\prog.exe`, `wine z:/abs/dir/
+//   prog.exe` and `wine /abs/dir/prog` all give "Z:\abs\dir\prog.exe". "." and ".." are resolved,
+//   symlinks are not (a link reports the link's own path), the letter case is as typed, a path
+//   inside the prefix's drive_c shows as "C:\...". WinePath() gives the same string.
+// - Unix environment variables reach the program unchanged, except PATH: the program sees Wine's
+//   own (C:\windows\system32;...); WINEPATH adds to it. TEMP is C:\users\<user>\Temp.
+// - The exit code is reported modulo 256 (exit(300) gives status 44).
+// - Relay trace lines go to the same Unix stderr as the program's own stderr. Wine writes each
+//   trace line whole, in one write (a line is buffered per thread until its newline), so traces
+//   never split a line of the program's; but the program's output need not end with a newline
+//   before a trace line starts: msvcrt holds a partial line (no newline yet) until its next
+//   newline or until exit, so "part" + exit gives "part0160:Ret  PE DLL (...)\n" in rawErr. The
+//   parser takes a trace line to start at the beginning of a line or, inside a line, where
+//   "XXXX:" (4 hex digits of thread id, optionally after a "PPPP:" pid and a "123.456:"
+//   timestamp) is followed by "Call ", "Ret ", "Starting ", "trace:", "fixme:", "err:" or "warn:";
+//   at a line start also "trace:ch:", "fixme:ch:", "err:ch:", "warn:ch:" (early lines, no thread
+//   yet) and "wine: " (the loader, e.g. `wine: failed to open "x.exe": c0000135`, status 53).
+//   Program output that itself looks like that is taken for Wine's.
+// - Strings in a trace are escaped: \n \r \t \" \\ and \xNN (lower-case hex) for bytes below 0x20
+//   or from 0x7f up; the text is decoded back to the program's bytes (its ANSI code page).
+// - Wine TRUNCATES them: a string is cut once its escaped form reaches kWineTraceStringLimit
+//   (291) bytes (an escape begun before that is finished, so up to 294), and "..." follows the
+//   closing quote. 291 plain ASCII characters come through whole, 300 do not; no debug channel
+//   shows more (+all, +msgbox, +dialog were tried). MessageBoxCall::textTruncated says so; keep
+//   expected texts short or compare the start.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+constexpr std::size_t kWineTraceStringLimit = 291;
+
+struct MessageBoxCall {
+  std::string owner;  // "00000000"
+  std::string text, title;  // decoded; empty for a NULL pointer
+  std::string style;  // "00000010" (MB_ICONERROR)
+  bool textTruncated = false, titleTruncated = false;
+};
+
+struct WineResult {
+  int status = -1;
+  std::string out;     // the program's stdout, byte-exact
+  std::string err;     // the program's own stderr with Wine's lines removed, byte-exact (CR LF)
+  std::string rawErr;  // everything that came on stderr
+  std::vector<MessageBoxCall> boxes;
+  // The program's own stderr lines (without "\r\n" / "\n") and "BOX:<text>" markers, in the order
+  // they appeared. A partial line followed by a box is one event before the box and the rest of
+  // the line another after it.
+  std::vector<std::string> errEvents;
+};
+
+struct WineSpec {
+  std::string program;  // given to wine as is: a Unix path (absolute, or relative to cwd) or "Z:\\..."
+  std::vector<std::string> args;
+  std::string cwd;  // Unix directory; empty = inherit
+  std::vector<std::pair<std::string, std::string>> env;  // extra Unix env vars
+  std::vector<std::string> unsetEnv;
+  bool relay = true;  // WINEDEBUG=-all,+relay (needed for boxes); else -all
+  int timeoutSeconds = 120;
+};
+
+WineResult RunWine(const WineSpec& spec);
+
+// Splits a stderr captured under the rig into the fields above (everything but status and out).
+void ParseWineErr(const std::string& rawErr, WineResult& result);
+
+// `wine reg add <key> /v <value> /t <type> /d <data> /f` (empty value: the key's default value);
+// throws if reg fails. Keys are written in full, e.g. "HKLM\\Software\\JavaSoft".
+void WineRegAdd(const std::string& key, const std::string& value, const std::string& type,
+                const std::string& data);
+// `wine reg delete <key> /f`; a missing key is not an error.
+void WineRegDelete(const std::string& key);
+
+// "Z:\\abs\\path" for a Unix path (relative ones against the current directory, "." and ".."
+// resolved lexically).
+std::string WinePath(const std::string& unixPath);
+
+// The prefix directory (set up on first use).
+std::string WinePrefix();
