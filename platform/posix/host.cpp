@@ -115,7 +115,7 @@ void HostForEachJar(const char* directory, void (*onJar)(const char* name, void*
         names[count++] = CopyText(entry->d_name);
     }
     closedir(dir);
-    qsort(names, count, sizeof(char*), CompareNames);
+    if (count > 1) qsort(names, count, sizeof(char*), CompareNames);
     for (size_t i = 0; i < count; i++) {
         onJar(names[i], context);
         free(names[i]);

@@ -1,0 +1,332 @@
+// The launcher's options and the VM option list: ParseLauncherOptions with
+// the list it fills, what it names to run and what it writes, and the
+// routines that append to the list (AppendVmOption, AddClassPathOption,
+// AddCommandProperty).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "launcher/launch.h"
+#include "launcher/report.h"
+#include "runtime/runtime.h"
+#include "unit_helpers.h"
+#include "vmstart/vmstart.h"
+
+namespace {
+
+// The usage text for launcherName "tool" and the table of optionsCfg.
+const char* const optionsCfg = "-client KNOWN\n-server KNOWN\n-hotspot ALIASED_TO -client\n-classic WARN\n";
+const std::string usageText =
+    "Usage: tool [-options] class [args...]\n"
+    "           (to execute a class)\n"
+    "   or  tool [-options] -jar jarfile [args...]\n"
+    "           (to execute a jar file)\n"
+    "\n"
+    "where options include:\n"
+    "    -client\t  to select the \"client\" VM\n"
+    "    -server\t  to select the \"server\" VM\n"
+    "    -hotspot\t  is a synonym for the \"client\" VM  [deprecated]\n"
+    "                  The default VM is client.\n"
+    "\n"
+    "    -cp <class search path of directories and zip/jar files>\n"
+    "    -classpath <class search path of directories and zip/jar files>\n"
+    "                  A : separated list of directories, JAR archives,\n"
+    "                  and ZIP archives to search for class files.\n"
+    "    -D<name>=<value>\n"
+    "                  set a system property\n"
+    "    -verbose[:class|gc|jni]\n"
+    "                  enable verbose output\n"
+    "    -version      print product version and exit\n"
+    "    -showversion  print product version and continue\n"
+    "    -? -help      print this help message\n"
+    "    -X            print help on non-standard options\n"
+    "    -ea[:<packagename>...|:<classname>]\n"
+    "    -enableassertions[:<packagename>...|:<classname>]\n"
+    "                  enable assertions\n"
+    "    -da[:<packagename>...|:<classname>]\n"
+    "    -disableassertions[:<packagename>...|:<classname>]\n"
+    "                  disable assertions\n"
+    "    -esa | -enablesystemassertions\n"
+    "                  enable system assertions\n"
+    "    -dsa | -disablesystemassertions\n"
+    "                  disable system assertions\n";
+
+const std::string jpifHelpText =
+    "\n"
+    "With a JPIF file you do not need a (MSDOS) BAT file\n"
+    "When you specify the JRE version your jpif file\n"
+    "will work on every Windows machine with the installed JRE version\n"
+    "independed of the location choosen during installation.\n"
+    "Make a copy of java.exe and/or javaw.exe to your program directory.\n"
+    "Rename this file(s) to your application name.\n"
+    "Create a text file *.jpif in the same directory and with the same name\n"
+    "as the renamed java(w) file(s).\n"
+    "The jpif file is also recognised when the length of the jpif file name\n"
+    "is one character less than the renamed java(w).exe.\n"
+    "You can install multiple JRE versions at the same machine without conflicts\n"
+    "An error is printed (message box for javaw) when the specifies JRE is not found\n"
+    "The command line arguments you specify when you start myapp.exe\n"
+    "are send to the main method in your main class\n"
+    "\n"
+    "row1   JRE version (eg 1.3) or the JRE home dir\n"
+    "row2   first argument\n"
+    "row3   second argument\n"
+    "etc.\n"
+    "\n"
+    "Lines starting with # are skipped.\n"
+    "Warning spaces are not allowed, \"-jar app.jar\" are TWO arguments.\n"
+    "\n"
+    "example of jpif file.\n"
+    "1.3\n"
+    "-jar\n"
+    "myprogram.jar\n"
+    "\n";
+
+const std::string exeJarHelpText =
+    "\n"
+    "You can create an win32 native exe with an embedded jar file\n"
+    "Create a jar file with a main class specified in the manifest file\n"
+    "Open a msdos prompt and execute\n"
+    "copy /B java(w).exe+myapp.jar myapp.exe\n"
+    "Replace \"myapp\" by your own application name\n"
+    "The command line arguments you specify when you start myapp.exe\n"
+    "are send to the main method in your main class\n"
+    "Use javaw for a GUI application and java for a console application\n"
+    "This exe file can be used as a normal jar file at none windows platforms\n"
+    "Supply a unix script with your distribution\n"
+    "and give the \"-jar appname.exe\" argument to the java(w)\n"
+    "This version works only when the JRE 1.3 is installed\n"
+    "There are no requirements to the location of the JRE\n"
+    "Other installed JRE versions do not effect your program\n"
+    "An error is printed (message box for javaw) when the JRE 1.3 is not found\n"
+    "\n";
+
+const std::string prof = "-Xrunhprof:cpu=old,file=";
+
+void ResetOptionList() {
+  free(vmOptions);
+  vmOptions = NULL;
+  vmOptionCount = 0;
+  vmOptionCapacity = 0;
+}
+
+// The option texts of the list, checking that no entry carries extraInfo.
+std::vector<std::string> OptionTexts() {
+  std::vector<std::string> texts;
+  for (int i = 0; i < vmOptionCount; i++) {
+    texts.push_back(vmOptions[i].optionString != NULL ? vmOptions[i].optionString : "<NULL>");
+    EXPECT_EQ(vmOptions[i].extraInfo, nullptr) << "entry " << i;
+  }
+  return texts;
+}
+
+class OptionsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetOptionList();
+    versionOnly = false;
+    versionAndRun = false;
+    traceEnabled = false;
+    launcherName = "tool";
+    home_.reset(new RuntimeHome(optionsCfg));
+    LoadTable(*home_);
+  }
+  void TearDown() override {
+    ResetOptionList();
+    ResetVmTable();
+    launcherName = NULL;
+  }
+  std::unique_ptr<RuntimeHome> home_;
+};
+
+}  // namespace
+
+TEST_F(OptionsTest, ParsesTheOptionTableAndNamesWhatToRun) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    bool result;
+    int status;
+    std::vector<std::string> options;
+    int classAt, jarAt;  // index of the argument named, -1 for none
+    int restFrom;        // where the application arguments begin (0: the vector is left as given)
+    bool versionOnly, versionAndRun;
+    std::string out, err;
+  } cases[] = {
+      {"no arguments", {}, true, 1, {}, -1, -1, 0, false, false, "", ""},
+      {"a class and its arguments", {"Main", "a", "-b"}, true, 1, {}, 0, -1, 1, false, false, "", ""},
+      {"options between -jar and the jar", {"-jar", "-verbose", "app.jar", "a", "b"}, true, 1, {"-verbose"}, -1,
+       2, 3, false, false, "", ""},
+      {"-jar after the class is an argument", {"Main", "-jar", "x"}, true, 1, {}, 0, -1, 1, false, false, "", ""},
+      {"-jar with nothing after it", {"-jar"}, true, 1, {}, -1, -1, 0, false, false, "", ""},
+      {"-jar twice", {"-jar", "-jar", "app.jar"}, true, 1, {}, -1, 2, 3, false, false, "", ""},
+      {"-cp takes a value beginning with -", {"-cp", "-foo", "Main"}, true, 1, {"-Djava.class.path=-foo"}, 2,
+       -1, 3, false, false, "", ""},
+      {"each class path at its place", {"-classpath", "a:b", "-ea", "-cp", "c", "-cp", "", "Main"}, true, 1,
+       {"-Djava.class.path=a:b", "-ea", "-Djava.class.path=c", "-Djava.class.path="}, 7, -1, 8, false, false,
+       "", ""},
+      {"-version ends parsing at once", {"-verbose", "-version", "Main", "-Xfuture", "-cp"}, true, 1,
+       {"-verbose"}, -1, -1, 0, true, false, "", ""},
+      {"-showversion goes on", {"-showversion", "Main", "a"}, true, 1, {}, 1, -1, 2, false, true, "", ""},
+      {"translated options",
+       {"-verbosegc", "-t", "-tm", "-debug", "-noclassgc", "-Xfuture", "-verify", "-verifyremote", "-noverify",
+        "Main"},
+       true, 1,
+       {"-verbose:gc", "-Xt", "-Xtm", "-Xdebug", "-Xnoclassgc", "-Xverify:all", "-Xverify:all",
+        "-Xverify:remote", "-Xverify:none"},
+       9, -1, 10, false, false, "", ""},
+      {"whole-text rows do not match longer texts",
+       {"-verbosegcx", "-tt", "-tmx", "-debugx", "-Xfuture2", "-verifyx", "-noverifyx", "-jarx", "-versionx",
+        "-helpx", "-hx", "-Xx", "-fullversionx", "-cpx", "-jpifhelpx", "Main"},
+       true, 1,
+       {"-verbosegcx", "-tt", "-tmx", "-debugx", "-Xfuture2", "-verifyx", "-noverifyx", "-jarx", "-versionx",
+        "-helpx", "-hx", "-Xx", "-fullversionx", "-cpx", "-jpifhelpx"},
+       15, -1, 16, false, false, "", ""},
+      {"-prof and its file forms", {"-prof", "-prof:x.hprof", "-profile", "-prof:", "-prof=a=b"}, true, 1,
+       {prof + "java.prof", prof + "x.hprof", prof + "le", prof, prof + "a=b"}, -1, -1, 0, false, false, "", ""},
+      {"-ss -oss -ms -mx prefixes",
+       {"-ss256k", "-oss1m", "-ms64m", "-mx", "-msfoo", "-Xmx64m", "-ssx", "-os1m", "-m64", "-Xms8m"}, true, 1,
+       {"-Xss256k", "-Xoss1m", "-Xms64m", "-Xmx", "-Xmsfoo", "-Xmx64m", "-Xssx", "-os1m", "-m64", "-Xms8m"}, -1,
+       -1, 0, false, false, "", ""},
+      {"retired options warn and add nothing", {"-checksource", "-cs", "-noasyncgc", "-csx", "Main"}, true, 1,
+       {"-csx"}, 4, -1, 5, false, false, "",
+       "Warning: -checksource option is no longer supported.\n"
+       "Warning: -cs option is no longer supported.\n"
+       "Warning: -noasyncgc option is no longer supported.\n"},
+      {"a lone - and other spellings pass through", {"-", "-HELP", "-Help", "--help", "-J-server"}, true, 1,
+       {"-", "-HELP", "-Help", "--help", "-J-server"}, -1, -1, 0, false, false, "", ""},
+      {"an empty argument is the class", {"", "x"}, true, 1, {}, 0, -1, 1, false, false, "", ""},
+      {"arguments after the class are never options", {"-ea", "Main", "-verbose", "-cp"}, true, 1, {"-ea"}, 1,
+       -1, 2, false, false, "", ""},
+      {"-help", {"-verbose", "-help", "Main"}, false, 0, {"-verbose"}, -1, -1, 0, false, false, usageText, ""},
+      {"-h", {"-h"}, false, 0, {}, -1, -1, 0, false, false, usageText, ""},
+      {"-?", {"-?", "-X"}, false, 0, {}, -1, -1, 0, false, false, usageText, ""},
+      {"-jpifhelp; only the first answering option counts", {"-jpifhelp", "-X"}, false, 0, {}, -1, -1, 0, false,
+       false, jpifHelpText, ""},
+      {"-exejarhelp", {"-exejarhelp", "-help"}, false, 0, {}, -1, -1, 0, false, false, exeJarHelpText, ""},
+      {"-fullversion", {"-fullversion", "-help"}, false, 0, {}, -1, -1, 0, false, false, "",
+       "tool full version \"1.4\"\n"},
+      {"-cp as the last argument", {"-cp"}, false, 1, {}, -1, -1, 0, false, false, usageText,
+       BoxLine("-cp requires class path specification")},
+      {"-classpath as the last argument", {"-verbose", "-classpath"}, false, 1, {"-verbose"}, -1, -1, 0, false,
+       false, usageText, BoxLine("-classpath requires class path specification")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetOptionList();
+    versionOnly = versionAndRun = false;
+    ArgVector args(c.args);
+    int argc = args.argc();
+    char** argv = args.argv();
+    char* jarFile = NULL;
+    char* className = NULL;
+    int status = -1;
+    bool result = !c.result;
+    Captured output =
+        CaptureOutput([&] { result = ParseLauncherOptions(&argc, &argv, &jarFile, &className, &status); });
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(OptionTexts(), c.options);
+    EXPECT_EQ(versionOnly, c.versionOnly);
+    EXPECT_EQ(versionAndRun, c.versionAndRun);
+    EXPECT_EQ(output.out, c.out);
+    EXPECT_EQ(output.err, c.err);
+    if (!c.result) continue;
+    EXPECT_EQ(className, c.classAt >= 0 ? args.at(c.classAt) : nullptr);
+    EXPECT_EQ(jarFile, c.jarAt >= 0 ? args.at(c.jarAt) : nullptr);
+    EXPECT_EQ(argv, args.argv() + c.restFrom);
+    EXPECT_EQ(argc, args.argc() - c.restFrom);
+  }
+}
+
+TEST_F(OptionsTest, PassedThroughOptionsAreTheArgumentsThemselves) {
+  ArgVector args({"-Xmx64m", "-Dname=value", "-verbosegc", "Main"});
+  int argc = args.argc();
+  char** argv = args.argv();
+  char* jarFile = NULL;
+  char* className = NULL;
+  int status = -1;
+  ASSERT_TRUE(ParseLauncherOptions(&argc, &argv, &jarFile, &className, &status));
+  ASSERT_EQ(vmOptionCount, 3);
+  EXPECT_EQ(vmOptions[0].optionString, args.at(0));
+  EXPECT_EQ(vmOptions[1].optionString, args.at(1));
+  EXPECT_STREQ(vmOptions[2].optionString, "-verbose:gc");
+}
+
+TEST_F(OptionsTest, TheListGrowsPastFourAndEightKeepingItsOrder) {
+  struct Case {
+    int appended;
+    int capacity;
+  } cases[] = {{0, 0}, {1, 4}, {4, 4}, {5, 8}, {8, 8}, {9, 16}, {17, 32}, {100, 128}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.appended);
+    ResetOptionList();
+    std::vector<std::string> texts;
+    for (int i = 0; i < c.appended; i++) texts.push_back("-Dn" + std::to_string(i));
+    std::vector<char*> pointers;
+    for (std::string& text : texts) pointers.push_back(&text[0]);
+    for (char* text : pointers) AppendVmOption(text, NULL);
+    EXPECT_EQ(vmOptionCount, c.appended);
+    EXPECT_EQ(vmOptionCapacity, c.capacity);
+    for (int i = 0; i < c.appended; i++) {
+      EXPECT_EQ(vmOptions[i].optionString, pointers[i]) << "entry " << i;
+      EXPECT_EQ(vmOptions[i].extraInfo, nullptr) << "entry " << i;
+    }
+  }
+}
+
+TEST_F(OptionsTest, ParsingGrowsTheListOfAnEarlierEntry) {
+  AddClassPathOption(".");
+  ArgVector args({"-a1", "-a2", "-a3", "-a4", "-cp", "x", "-a5", "-a6", "-a7", "-a8", "Main"});
+  int argc = args.argc();
+  char** argv = args.argv();
+  char* jarFile = NULL;
+  char* className = NULL;
+  int status = -1;
+  ASSERT_TRUE(ParseLauncherOptions(&argc, &argv, &jarFile, &className, &status));
+  std::vector<std::string> expected = {"-Djava.class.path=.", "-a1", "-a2", "-a3", "-a4", "-Djava.class.path=x",
+                                       "-a5", "-a6", "-a7", "-a8"};
+  EXPECT_EQ(OptionTexts(), expected);
+  EXPECT_EQ(vmOptionCapacity, 16);
+}
+
+TEST_F(OptionsTest, ClassPathAndCommandPropertyTexts) {
+  std::vector<std::string> many;
+  std::string manyText = "-Dsun.java.command=Main";
+  for (int i = 0; i < 1000; i++) {
+    many.push_back("arg" + std::to_string(i));
+    manyText += " arg" + std::to_string(i);
+  }
+  struct Case {
+    const char* name;
+    const char* className;
+    const char* jarFile;
+    std::vector<std::string> args;
+    std::vector<std::string> options;
+  } cases[] = {
+      {"a class alone: no trailing blank", "Main", NULL, {}, {"-Dsun.java.command=Main"}},
+      {"a jar with arguments", NULL, "app.jar", {"a", "b"}, {"-Dsun.java.command=app.jar a b"}},
+      {"the class wins over a jar", "Main", "app.jar", {"x"}, {"-Dsun.java.command=Main x"}},
+      {"an empty argument at the end", "Main", NULL, {""}, {"-Dsun.java.command=Main "}},
+      {"an empty argument between two", "Main", NULL, {"a", "", "b"}, {"-Dsun.java.command=Main a  b"}},
+      {"arguments with blanks are not quoted", "Main", NULL, {"a b", "c"}, {"-Dsun.java.command=Main a b c"}},
+      {"nothing named: nothing appended", NULL, NULL, {"a"}, {}},
+      {"a thousand arguments", "Main", NULL, many, {manyText}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetOptionList();
+    ArgVector args(c.args);
+    AddCommandProperty(c.className, c.jarFile, args.argc(), args.argv());
+    EXPECT_EQ(OptionTexts(), c.options);
+  }
+
+  ResetOptionList();
+  AddClassPathOption("");
+  AddClassPathOption("/a b/x.jar:/c");
+  std::vector<std::string> classPaths = {"-Djava.class.path=", "-Djava.class.path=/a b/x.jar:/c"};
+  EXPECT_EQ(OptionTexts(), classPaths);
+}
