@@ -54,8 +54,11 @@ static void ReportVersion(JavaVM* vm, JNIEnv* env) {
         exitStatus = 0;
         ShutdownWithMessage(vm, NULL);
     }
+    // The line feed belongs between the version and whatever follows on
+    // either stream.
     FlushOutput();
     fprintf(stderr, "\n");
+    FlushOutput();
 }
 
 static void TraceApplication(const char* className, int appArgc, char** appArgv,
