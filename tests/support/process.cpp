@@ -36,16 +36,16 @@ void MoveFd(int fd, int target) {
   }
 }
 
-std::vector<std::string> ChildEnvironment(const ProcessSpec& spec) {
+std::vector<std::string> ChildEnvironment(const ProcessSpec& run) {
   std::map<std::string, std::string> env;
-  if (!spec.clearEnv) {
+  if (!run.clearEnv) {
     for (char** e = environ; *e; ++e) {
       const char* eq = std::strchr(*e, '=');
       if (eq) env[std::string(*e, static_cast<size_t>(eq - *e))] = eq + 1;
     }
   }
-  for (const auto& name : spec.unsetEnv) env.erase(name);
-  for (const auto& [name, value] : spec.setEnv) env[name] = value;
+  for (const auto& name : run.unsetEnv) env.erase(name);
+  for (const auto& [name, value] : run.setEnv) env[name] = value;
   std::vector<std::string> out;
   for (const auto& [name, value] : env) out.push_back(name + "=" + value);
   return out;
@@ -66,12 +66,12 @@ int DecodeWaitStatus(int ws) {
   return -1;
 }
 
-pid_t StartProcess(const ProcessSpec& spec, int stdinFd, int stdoutFd, int stderrFd) {
-  if (spec.argv.empty()) throw std::runtime_error("StartProcess: empty argv");
+pid_t StartProcess(const ProcessSpec& run, int stdinFd, int stdoutFd, int stderrFd) {
+  if (run.argv.empty()) throw std::runtime_error("StartProcess: empty argv");
   // Everything the child needs is prepared before fork: no allocation after it.
-  std::vector<std::string> args = spec.argv, envStrings = ChildEnvironment(spec);
+  std::vector<std::string> args = run.argv, envStrings = ChildEnvironment(run);
   std::vector<char*> argv = Pointers(args), envp = Pointers(envStrings);
-  const std::string path = spec.argv0Override.empty() ? spec.argv[0] : spec.argv0Override;
+  const std::string path = run.argv0Override.empty() ? run.argv[0] : run.argv0Override;
 
   pid_t pid = fork();
   if (pid < 0) Fail("fork");
@@ -80,12 +80,15 @@ pid_t StartProcess(const ProcessSpec& spec, int stdinFd, int stdoutFd, int stder
     MoveFd(stdinFd, 0);
     MoveFd(stdoutFd, 1);
     MoveFd(stderrFd, 2);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     signal(SIGPIPE, SIG_DFL);
-    if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0) {
-      dprintf(2, "StartProcess: chdir %s: %s\n", spec.cwd.c_str(), std::strerror(errno));
+    if (!run.cwd.empty() && chdir(run.cwd.c_str()) != 0) {
+      dprintf(2, "StartProcess: chdir %s: %s\n", run.cwd.c_str(), std::strerror(errno));
       _exit(127);
     }
-    if (spec.searchPath) {
+    if (run.searchPath) {
       environ = envp.data();  // so that execvp searches the child's PATH
       execvp(path.c_str(), argv.data());
     } else {
@@ -98,19 +101,19 @@ pid_t StartProcess(const ProcessSpec& spec, int stdinFd, int stdoutFd, int stder
   return pid;
 }
 
-ProcessResult RunProcess(const ProcessSpec& spec) {
+ProcessResult RunProcess(const ProcessSpec& run) {
   ProcessResult result;
   int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (devNull < 0) Fail("open /dev/null");
   int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1}, file = -1;
-  if (!spec.outputFile.empty()) {
-    file = open(spec.outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (file < 0) Fail("open " + spec.outputFile);
+  if (!run.outputFile.empty()) {
+    file = open(run.outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (file < 0) Fail("open " + run.outputFile);
   } else if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) {
     Fail("pipe");
   }
-  pid_t pid = file >= 0 ? StartProcess(spec, devNull, file, file)
-                        : StartProcess(spec, devNull, outPipe[1], errPipe[1]);
+  pid_t pid = file >= 0 ? StartProcess(run, devNull, file, file)
+                        : StartProcess(run, devNull, outPipe[1], errPipe[1]);
   close(devNull);
   if (file >= 0) close(file);
   if (outPipe[1] >= 0) close(outPipe[1]);
@@ -143,7 +146,7 @@ ProcessResult RunProcess(const ProcessSpec& spec) {
     }
   };
 
-  const auto deadline = Clock::now() + std::chrono::seconds(spec.timeoutSeconds);
+  const auto deadline = Clock::now() + std::chrono::seconds(run.timeoutSeconds);
   Clock::time_point drainUntil{};
   bool exited = false;
   std::string note;
@@ -153,11 +156,11 @@ ProcessResult RunProcess(const ProcessSpec& spec) {
       if (waitpid(pid, &ws, WNOHANG) == pid) {
         exited = true;
         result.status = DecodeWaitStatus(ws);
-        drainUntil = Clock::now() + std::chrono::seconds(spec.drainSeconds);
+        drainUntil = Clock::now() + std::chrono::seconds(run.drainSeconds);
       }
     }
-    const bool open = streams[0].fd >= 0 || streams[1].fd >= 0;
-    if (exited && !open) break;
+    const bool streamsOpen = streams[0].fd >= 0 || streams[1].fd >= 0;
+    if (exited && !streamsOpen) break;
     const auto now = Clock::now();
     if (now >= deadline) {
       kill(-pid, SIGKILL);
@@ -165,17 +168,17 @@ ProcessResult RunProcess(const ProcessSpec& spec) {
         waitpid(pid, nullptr, 0);
         result.status = 124;
       }
-      note = "[RunProcess: timed out after " + std::to_string(spec.timeoutSeconds) +
+      note = "[RunProcess: timed out after " + std::to_string(run.timeoutSeconds) +
              " s; process group killed]\n";
       readSome(0);
       break;
     }
     if (exited && now >= drainUntil) {
       note = "[RunProcess: the program exited but its output was still held open after " +
-             std::to_string(spec.drainSeconds) + " s]\n";
+             std::to_string(run.drainSeconds) + " s]\n";
       break;
     }
-    readSome(open ? 50 : 5);
+    readSome(streamsOpen ? 50 : 5);
   }
   for (auto& s : streams) if (s.fd >= 0) close(s.fd);
   result.err += note;

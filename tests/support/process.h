@@ -30,11 +30,11 @@ struct ProcessSpec {
 
 // Runs the program with stdin from /dev/null, stdout and stderr captured separately, in a process
 // group of its own; waits for it to exit and for both streams to close.
-ProcessResult RunProcess(const ProcessSpec& spec);
+ProcessResult RunProcess(const ProcessSpec& run);
 
 // Lower level: starts the program in a process group of its own with the given descriptors as its
 // stdin/stdout/stderr and returns its pid; the caller reaps it. Exec failure: exit status 127.
-pid_t StartProcess(const ProcessSpec& spec, int stdinFd, int stdoutFd, int stderrFd);
+pid_t StartProcess(const ProcessSpec& run, int stdinFd, int stdoutFd, int stderrFd);
 
 // Converts a waitpid() status to the ProcessResult convention.
 int DecodeWaitStatus(int waitStatus);

@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <thread>
 
 #include "process.h"
 #include "winerig.h"
@@ -112,13 +114,13 @@ TEST(RunProcess, TimeoutKillsTheProcessGroup) {
   EXPECT_EQ(r.status, 124);
   EXPECT_NE(r.err.find("timed out"), std::string::npos) << r.err;
   pid_t background = std::stoi(r.out);
-  bool gone = false;
-  for (int i = 0; i < 100 && !gone; ++i) {  // killed; may linger a moment as a zombie of init
-    gone = kill(background, 0) != 0 ||
-           ReadFile("/proc/" + std::to_string(background) + "/stat").find(") Z") != std::string::npos;
-    if (!gone) usleep(20000);
-  }
-  EXPECT_TRUE(gone);
+  auto gone = [&] {  // killed, or a zombie: this machine's init does not always reap
+    std::ifstream stat("/proc/" + std::to_string(background) + "/stat");
+    std::string line;
+    return !std::getline(stat, line) || line.find(") Z") != std::string::npos;
+  };
+  for (int i = 0; i < 100 && !gone(); ++i) usleep(20000);
+  EXPECT_TRUE(gone());
 }
 
 TEST(RunProcess, StopsReadingWhenALeftoverHoldsTheOutput) {
@@ -253,6 +255,8 @@ TEST(WineRig, SeparatesStreamsAndOrdersEvents) {
 
 TEST(WineRig, OneLaunchIsFast) {
   Boxes({"exit:0"});  // the rig is set up
+  // Wine's desktop process lingers ~1 s after the last program; the anchor must keep it beyond.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
   auto start = Clock::now();
   WineResult r = Boxes({"box:x", "err:y"});
   double took = Seconds(start);
@@ -276,16 +280,17 @@ TEST(WineRig, LongTextsAreCutAtTheTraceLimit) {
     for (size_t i = 0; i < n; ++i) s += static_cast<char>('a' + i % 26);
     return s;
   };
-  WineResult r = Boxes({"long:100", "long:291", "long:292", "long:1000"});
+  WineResult r = Boxes({"long:290", "long:291", "long:292", "long:1000"});
   ASSERT_EQ(r.boxes.size(), 4u);
-  EXPECT_EQ(r.boxes[0].text, letters(100));
-  EXPECT_EQ(r.boxes[1].text, letters(kWineTraceStringLimit));
-  EXPECT_FALSE(r.boxes[1].textTruncated);
-  EXPECT_EQ(r.boxes[2].text, letters(kWineTraceStringLimit));
-  EXPECT_TRUE(r.boxes[2].textTruncated);
-  EXPECT_EQ(r.boxes[3].text, letters(kWineTraceStringLimit));
-  EXPECT_TRUE(r.boxes[3].textTruncated);
+  EXPECT_EQ(r.boxes[0].text, letters(290));
+  EXPECT_FALSE(r.boxes[0].textTruncated);
+  for (int i = 1; i < 4; ++i) {  // 291 whole, 292 cut without a mark, 1000 cut with "..."
+    EXPECT_EQ(r.boxes[i].text, letters(kWineTraceStringLimit)) << i;
+    EXPECT_TRUE(r.boxes[i].textTruncated) << i;
+  }
+  EXPECT_NE(r.rawErr.find("\"...,"), std::string::npos);
   EXPECT_EQ(r.boxes[3].title, kTitle);
+  EXPECT_FALSE(r.boxes[3].titleTruncated);
 }
 
 TEST(WineRig, EveryByteDecodesToItself) {
@@ -327,7 +332,7 @@ TEST(WineRig, Argv0IsTheFullWindowsPath) {
   EXPECT_EQ(expected.rfind("Z:\\", 0), 0u);
   EXPECT_EQ(expected.find('/'), std::string::npos);
   for (const std::string& program : {dir + "/App.exe", std::string("App.exe"), std::string("./App.exe"),
-                                     expected, dir + "/sub/../App.exe", dir + "/App"}) {
+                                     std::string("App"), expected, dir + "/sub/../App.exe"}) {
     WineSpec s;
     s.program = program;
     s.cwd = dir;
@@ -340,11 +345,13 @@ TEST(WineRig, Argv0IsTheFullWindowsPath) {
         << program;
   }
   WineSpec s;
-  s.program = dir + "/link.exe";
+  s.program = dir + "/link.exe";  // a symlink reports its own path
   s.args = {"argv0"};
   s.relay = false;
-  EXPECT_EQ(RunWine(s).out.substr(0, 6 + expected.size() + 2),
-            "argv0=" + WinePath(dir + "/link.exe") + "\r\n");
+  WineResult r = RunWine(s);
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "argv0=" + WinePath(dir + "/link.exe") + "\r\n");
+  s.program = dir + "/App";  // ".exe" is added to a bare name only
+  EXPECT_EQ(RunWine(s).status, 53);
   RemoveTree(dir);
 }
 

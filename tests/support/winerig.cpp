@@ -1,11 +1,13 @@
 #include "winerig.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +21,7 @@ namespace {
 
 struct Rig {
   std::string dir, prefix, log;
+  pid_t owner = getpid();  // a forked child (e.g. a death test) must not tear the rig down
   int anchorPipe = -1;  // write end of the anchor's stdin
   pid_t anchor = -1;
 };
@@ -59,13 +62,13 @@ void Setup(std::vector<std::string> argv, bool mustSucceed = true, int timeoutSe
 }
 
 void TearDown() {
-  if (!rig) return;
+  if (!rig || rig->owner != getpid()) return;
   close(rig->anchorPipe);  // cmd's pause sees end of input
   try {
     Setup({"wineserver", "-k"}, false, 30);
   } catch (const std::exception&) {
   }
-  for (int i = 0; i < 100 && waitpid(rig->anchor, nullptr, WNOHANG) == 0; ++i) {
+  for (int i = 0; rig->anchor > 0 && i < 100 && waitpid(rig->anchor, nullptr, WNOHANG) == 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   if (!std::getenv("WINE_RIG_KEEP")) RemoveTree(rig->dir);
@@ -76,6 +79,7 @@ void StartAnchor() {
   if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("Wine rig: pipe failed");
   const std::string anchorLog = rig->dir + "/anchor.log";
   int out = open(anchorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) throw std::runtime_error("Wine rig: cannot create " + anchorLog);
   ProcessSpec p;
   p.argv = {"wine", "cmd", "/c", "pause"};
   p.searchPath = true;
@@ -95,18 +99,36 @@ void StartAnchor() {
   throw std::runtime_error("Wine rig: the anchor process did not start; " + ReadFile(anchorLog));
 }
 
+// Removes the rigs left by test processes that died without their atexit.
+void RemoveStaleRigs(const std::string& root) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(root, ec)) {
+    if (entry.path().filename().string().rfind("wine-rig-", 0) != 0) continue;
+    std::string owner;
+    try {
+      owner = ReadFile(entry.path() / "owner.pid");
+    } catch (const std::exception&) {
+      continue;  // being set up right now, or not ours
+    }
+    if (kill(std::atoi(owner.c_str()), 0) != 0 && errno == ESRCH) RemoveTree(entry.path());
+  }
+}
+
 void Init() {
   const char* root = std::getenv("WINE_RIG_ROOT");
   if (!root || !*root) root = std::getenv("TMPDIR");
   if (!root || !*root) root = "/tmp";
   std::filesystem::create_directories(root);
+  RemoveStaleRigs(root);
   std::string pattern = std::string(root) + "/wine-rig-XXXXXX";
   if (!mkdtemp(pattern.data())) throw std::runtime_error("Wine rig: cannot create " + pattern);
   rig = new Rig{pattern, pattern + "/prefix", pattern + "/init.log"};
+  WriteFile(rig->dir + "/owner.pid", std::to_string(getpid()));
   std::filesystem::create_directory(rig->prefix);
   std::atexit(TearDown);
 
-  Setup({"wineserver", "-p", "30"});  // daemonises; stays 30 s after the last Wine process
+  // No `wineserver -p`: a server started so never exits by itself (its services keep it), so a
+  // crashed test would leave it behind. The anchor keeps the server up while this process lives.
   Setup({"wineboot", "-i"});
   Setup({"wine", "reg", "add", "HKCU\\Software\\Wine\\Debug", "/v", "RelayInclude", "/t", "REG_SZ",
          "/d", "user32.MessageBoxA", "/f"});
@@ -118,7 +140,15 @@ void Init() {
 
 void EnsureRig() {
   static std::once_flag once;
-  std::call_once(once, Init);
+  static std::string failure;  // a failed setup is not retried: every later call fails the same way
+  std::call_once(once, [] {
+    try {
+      Init();
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+  });
+  if (!failure.empty()) throw std::runtime_error(failure);
 }
 
 // ---- parsing stderr ----
@@ -166,7 +196,7 @@ bool TraceAt(const std::string& s, size_t p, bool atLineStart) {
 // Decodes a quoted debugstr at s[p] == '"'; p ends after the closing quote and a "..." mark.
 std::string DecodeQuoted(const std::string& s, size_t& p, bool& truncated) {
   std::string out;
-  ++p;
+  const size_t start = ++p;
   while (p < s.size() && s[p] != '"') {
     char c = s[p++];
     if (c != '\\' || p >= s.size()) {
@@ -187,9 +217,14 @@ std::string DecodeQuoted(const std::string& s, size_t& p, bool& truncated) {
       default: out += e; break;  // \" and \\ (and anything else: the character itself)
     }
   }
+  // Wine marks a cut with "..." after the closing quote, except when only one character was left
+  // out: so an escaped form that reached the limit may have been cut too.
+  truncated = p - start >= kWineTraceStringLimit;
   ++p;  // closing quote
-  truncated = StartsWithAt(s, p, "...");
-  if (truncated) p += 3;
+  if (StartsWithAt(s, p, "...")) {
+    truncated = true;
+    p += 3;
+  }
   return out;
 }
 
@@ -272,19 +307,19 @@ void ParseWineErr(const std::string& raw, WineResult& r) {
   if (!pending.empty()) r.errEvents.push_back(StripEol(pending));
 }
 
-WineResult RunWine(const WineSpec& spec) {
+WineResult RunWine(const WineSpec& run) {
   EnsureRig();
   ProcessSpec p;
-  p.argv = {"wine", spec.program};
-  p.argv.insert(p.argv.end(), spec.args.begin(), spec.args.end());
+  p.argv = {"wine", run.program};
+  p.argv.insert(p.argv.end(), run.args.begin(), run.args.end());
   p.searchPath = true;
-  p.cwd = spec.cwd;
+  p.cwd = run.cwd;
   p.setEnv = BaseEnv();
-  p.setEnv.emplace_back("WINEDEBUG", spec.relay ? "-all,+relay" : "-all");
-  p.setEnv.insert(p.setEnv.end(), spec.env.begin(), spec.env.end());
-  p.unsetEnv = spec.unsetEnv;
+  p.setEnv.emplace_back("WINEDEBUG", run.relay ? "-all,+relay" : "-all");
+  p.setEnv.insert(p.setEnv.end(), run.env.begin(), run.env.end());
+  p.unsetEnv = run.unsetEnv;
   p.unsetEnv.insert(p.unsetEnv.end(), {"DISPLAY", "WAYLAND_DISPLAY"});
-  p.timeoutSeconds = spec.timeoutSeconds;
+  p.timeoutSeconds = run.timeoutSeconds;
   ProcessResult pr = RunProcess(p);
   WineResult r;
   r.status = pr.status;

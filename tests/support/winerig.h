@@ -1,20 +1,26 @@
 // Running Windows programs under Wine (win32 prefix) and observing their message boxes.
 //
 // The rig makes one Wine prefix per test process, lazily on the first call, in a fresh directory
-// under $WINE_RIG_ROOT (else $TMPDIR, else /tmp); about 10 s and 600 MB, removed at exit (kept if
-// WINE_RIG_KEEP is set; its init.log tells what Wine said while it was being set up). So register
+// under $WINE_RIG_ROOT (else $TMPDIR, else /tmp); about 5 s and 600 MB, removed at exit (kept if
+// WINE_RIG_KEEP is set; its init.log tells what Wine said while it was being set up) or, after a
+// crash, by the next rig set up in the same root (its Wine processes end by themselves). Register
 // a Wine-heavy test executable with add_test (one process), not gtest_discover_tests (one process
-// and one prefix per test). A persistent wineserver and a hidden "anchor" process (cmd /c pause,
-// fed by a pipe this process holds) keep Wine's desktop process alive: without it Wine starts
-// explorer.exe /desktop on each program's first message box, that explorer inherits the
-// program's stderr and holds it open ~1.2 s after the program exits. With it one launch takes
-// ~0.1 s. DISPLAY is unset, so MessageBoxA cannot show a window and returns at once (-1).
+// and one prefix per test). A hidden "anchor" program (cmd /c pause, its stdin a pipe that this
+// process holds) keeps the wineserver, its services and Wine's desktop process (explorer.exe
+// /desktop, started once at setup with its output to init.log) alive; `wineserver -k` at exit.
+// Without it, Wine starts a desktop process on a program's first message box, which inherits the
+// program's stderr and holds it open after the program exits: 1.2 to 14 s per launch instead of
+// ~0.1 s. If this process dies, the anchor sees end of input, and Wine ends itself a few seconds
+// after the last program (an explicit `wineserver -p N` would not: it never exits, so the rig
+// does not use it). DISPLAY is unset, so MessageBoxA cannot show a window and returns -1 at once.
+// Under Wine a -mwindows (GUI) program's stdout and stderr still are the Unix ones.
 //
 // What Wine 8 does, as found on Debian 12:
 // - argv[0], GetModuleFileNameA and the program part of GetCommandLineA (quoted there) are the
 //   full Windows path of the program, whichever form wine was given: `wine /abs/dir/prog.exe`,
-//   `wine prog.exe` or `wine ./prog.exe` in /abs/dir, `wine Z:\abs\dir\prog.exe`, `wine z:/abs/dir/
-//   prog.exe` and `wine /abs/dir/prog` all give "Z:\abs\dir\prog.exe". "." and ".." are resolved,
+//   `wine prog.exe`, `wine prog` or `wine ./prog.exe` in /abs/dir, `wine Z:\abs\dir\prog.exe` and
+//   `wine z:/abs/dir/prog.exe` all give "Z:\abs\dir\prog.exe" (".exe" is added only to a bare
+//   name: `wine /abs/dir/prog` fails with status 53). "." and ".." are resolved,
 //   symlinks are not (a link reports the link's own path), the letter case is as typed, a path
 //   inside the prefix's drive_c shows as "C:\...". WinePath() gives the same string.
 // - Unix environment variables reach the program unchanged, except PATH: the program sees Wine's
@@ -35,9 +41,11 @@
 //   or from 0x7f up; the text is decoded back to the program's bytes (its ANSI code page).
 // - Wine TRUNCATES them: a string is cut once its escaped form reaches kWineTraceStringLimit
 //   (291) bytes (an escape begun before that is finished, so up to 294), and "..." follows the
-//   closing quote. 291 plain ASCII characters come through whole, 300 do not; no debug channel
-//   shows more (+all, +msgbox, +dialog were tried). MessageBoxCall::textTruncated says so; keep
-//   expected texts short or compare the start.
+//   closing quote -- except when exactly one character was left out (a 292-letter text shows as
+//   291 letters and no mark). So a text is known whole only if its escaped form is shorter than
+//   291 bytes; textTruncated/titleTruncated are set when it was or may have been cut (a text of
+//   exactly 291 escaped bytes is flagged though whole). No debug channel shows more (+all,
+//   +msgbox, +dialog were tried): keep expected texts shorter, or compare their start.
 #pragma once
 
 #include <cstddef>
@@ -51,7 +59,7 @@ struct MessageBoxCall {
   std::string owner;  // "00000000"
   std::string text, title;  // decoded; empty for a NULL pointer
   std::string style;  // "00000010" (MB_ICONERROR)
-  bool textTruncated = false, titleTruncated = false;
+  bool textTruncated = false, titleTruncated = false;  // cut, or maybe cut, by Wine (see above)
 };
 
 struct WineResult {
@@ -70,13 +78,14 @@ struct WineSpec {
   std::string program;  // given to wine as is: a Unix path (absolute, or relative to cwd) or "Z:\\..."
   std::vector<std::string> args;
   std::string cwd;  // Unix directory; empty = inherit
-  std::vector<std::pair<std::string, std::string>> env;  // extra Unix env vars
+  std::vector<std::pair<std::string, std::string>> env;  // extra Unix env vars (they win over the rig's,
+                                                         // WINEDEBUG included)
   std::vector<std::string> unsetEnv;
   bool relay = true;  // WINEDEBUG=-all,+relay (needed for boxes); else -all
   int timeoutSeconds = 120;
 };
 
-WineResult RunWine(const WineSpec& spec);
+WineResult RunWine(const WineSpec& run);
 
 // Splits a stderr captured under the rig into the fields above (everything but status and out).
 void ParseWineErr(const std::string& rawErr, WineResult& result);
