@@ -13,9 +13,12 @@ function(add_launcher name)
   endif()
 
   add_executable(${name} platform/${LAUNCHER_HOST}/main.cpp appdesc/plainsize.cpp)
+  if(LAUNCHER_HOST STREQUAL "win32")
+    # The application icon and the version record.
+    target_sources(${name} PRIVATE platform/win32/resources/launcher.rc)
+  endif()
   target_link_libraries(${name} PRIVATE launchercore)
-  set_source_files_properties(appdesc/plainsize.cpp TARGET_DIRECTORY ${name}
-    PROPERTIES COMPILE_DEFINITIONS "LAUNCHER_PLAIN_SIZE=${plain_size}u")
+  target_compile_definitions(${name} PRIVATE LAUNCHER_PLAIN_SIZE=${plain_size}u)
   if(LAUNCHER_HOST STREQUAL "win32")
     if(ARG_WINDOWED)
       target_link_options(${name} PRIVATE -mwindows)

@@ -8,7 +8,7 @@
 
 #include "wine_launch.h"
 
-TEST(WineBuild, LauncherIsAWindowedPe32OfItsPlainSizeImportingOnlySystemDlls) {
+TEST(WineBuild, LauncherIsAPe32OfItsPlainSizeImportingOnlySystemDlls) {
     struct stat status;
     ASSERT_EQ(0, stat(BuiltWinLauncher().c_str(), &status));
     EXPECT_EQ(73728, RecordedWinPlainSize());
@@ -17,7 +17,12 @@ TEST(WineBuild, LauncherIsAWindowedPe32OfItsPlainSizeImportingOnlySystemDlls) {
     ProcessSpec file;
     file.argv = {"file", "-b", BuiltWinLauncher()};
     file.searchPath = true;
-    EXPECT_EQ("PE32 executable (GUI) Intel 80386", RunProcess(file).out.substr(0, 33));
+    // The console variant differs from the windowed launcher in its subsystem
+    // alone.
+    std::string expected = WinLauncherVariant() == "launcher-console"
+                               ? "PE32 executable (console) Intel 80386"
+                               : "PE32 executable (GUI) Intel 80386";
+    EXPECT_EQ(expected, RunProcess(file).out.substr(0, expected.size()));
 
     ProcessSpec objdump;
     objdump.argv = {"i686-w64-mingw32-objdump", "-p", BuiltWinLauncher()};
@@ -56,4 +61,21 @@ TEST(WineBuild, OneAppendedByteSwitchesToEmbeddedJarMode) {
                    "Error: could not find java.dll\n"),
               result.err);
     HasOnlyBox(result, "Error: could not find Java 2 Runtime Environment.");
+}
+
+TEST(WineBuild, VersionRecordAndIconReadBackThroughTheSystem) {
+    WineSpec read;
+    read.program = ResReadTool();
+    read.args = {WinePath(BuiltWinLauncher())};
+    read.relay = false;
+    WineResult result = RunWine(read);
+    EXPECT_EQ(0, result.status) << result.err;
+    EXPECT_EQ(Crlf("fixed=1.0.0.0 type=1\n"
+                   "FileDescription=Java application launcher\n"
+                   "FileVersion=1.0.0.0\n"
+                   "ProductName=Jpif Java Launcher\n"
+                   "ProductVersion=1.0.0.0\n"
+                   "OriginalFilename=launcher.exe\n"
+                   "icons=2 16x16/32bpp/ok 32x32/32bpp/ok\n"),
+              result.out);
 }

@@ -31,12 +31,21 @@ std::string NewWinTestDir(const std::string& tag) {
     return dir;
 }
 
+std::string WinLauncherVariant() {
+    const char* variant = getenv("WINE_LAUNCHER_VARIANT");
+    return variant != nullptr && variant[0] != '\0' ? variant : "launcher";
+}
+
 std::string BuiltWinLauncher() {
-    return std::string(WIN32_BUILD_DIR) + "/launcher.exe";
+    return std::string(WIN32_BUILD_DIR) + "/" + WinLauncherVariant() + ".exe";
 }
 
 long RecordedWinPlainSize() {
-    return std::stol(ReadFile(std::string(WIN32_BUILD_DIR) + "/launcher.plainsize"));
+    return std::stol(ReadFile(std::string(WIN32_BUILD_DIR) + "/" + WinLauncherVariant() + ".plainsize"));
+}
+
+std::string ResReadTool() {
+    return std::string(WIN32_BUILD_DIR) + "/fixtures/resread.exe";
 }
 
 std::string StubVm(const std::string& variant) {

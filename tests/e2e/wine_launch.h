@@ -16,9 +16,13 @@ std::string NewWinTestDir(const std::string& tag);
 // Copies the built launcher.exe to dir/name and returns its Unix path.
 std::string InstallWinLauncher(const std::string& dir, const std::string& name = "tool.exe");
 
-// The Windows build's files.
-std::string BuiltWinLauncher();            // build/win32/launcher.exe
-long RecordedWinPlainSize();               // build/win32/launcher.plainsize
+// The Windows build's files. The tests run one variant of the launcher:
+// "launcher" (windowed), or the one WINE_LAUNCHER_VARIANT names, such as
+// "launcher-console".
+std::string WinLauncherVariant();
+std::string BuiltWinLauncher();            // build/win32/<variant>.exe
+long RecordedWinPlainSize();               // build/win32/<variant>.plainsize
+std::string ResReadTool();                 // fixtures/resread.exe
 std::string StubVm(const std::string& variant = "full");  // fixtures/stubjvm/<variant>/jvm.dll
 std::string RegSetTool();                  // fixtures/regset.exe
 
