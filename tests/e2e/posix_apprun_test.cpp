@@ -14,14 +14,6 @@ using namespace expect;
 
 namespace {
 
-std::string Classes() {
-    return JavaFixture("classes");
-}
-
-std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 const std::string kFatal = "Fatal exception occurred.  Program will exit.";
 
@@ -38,7 +30,7 @@ TEST(PosixAppRun, RoadOfOneLaunch) {
     CopyFile(JavaFixture("app.jar"), dir + "/a.jar", 0644);
     ProcessResult result = Launch({tool, {"-v"}, {}, dir});
     EXPECT_EQ(0, result.status);
-    EXPECT_EQ(AppOutput({"-v"}, dir + "/patch.jar:" + dir + "/a.jar", "app.Main -v"), result.out);
+    EXPECT_EQ(AppOutputWithCommand({"-v"}, dir + "/patch.jar:" + dir + "/a.jar", "app.Main -v"), result.out);
     EXPECT_EQ(JdkCfgWarning(), result.err);
 }
 
@@ -67,7 +59,7 @@ TEST(PosixAppRun, MainReceivesExactlyTheApplicationArguments) {
         SCOPED_TRACE(c.name);
         ProcessResult result = Launch({layout.tool, c.args, {}, layout.dir});
         EXPECT_EQ(0, result.status);
-        EXPECT_EQ(AppOutput(c.appArgs, c.classPath, c.command), result.out);
+        EXPECT_EQ(AppOutputWithCommand(c.appArgs, c.classPath, c.command), result.out);
         EXPECT_EQ("", result.err);
     }
 }
@@ -78,7 +70,7 @@ TEST(PosixAppRun, ArgumentsOutsideAsciiAreDecodedInTheLocalesCharacterSet) {
     ProcessResult result =
         Launch({layout.tool, Concat({"-cp", Classes(), "app.Main"}, args), {{"LC_ALL", "C.UTF-8"}}, layout.dir});
     EXPECT_EQ(0, result.status);
-    std::string out = AppOutput(args, Classes(), "app.Main " + args[0] + " " + args[1] + " " + args[2]);
+    std::string out = AppOutputWithCommand(args, Classes(), "app.Main " + args[0] + " " + args[1] + " " + args[2]);
     // The code points are those of the decoded text, not of its bytes.
     ASSERT_NE(std::string::npos, out.find("codepoints=[68 e9 6c 6c 6f ][65e5 672c ][20ac ]\n"));
     EXPECT_EQ(out, result.out);
@@ -216,9 +208,9 @@ TEST(PosixAppRun, VersionReport) {
         {"versionEndsParsingBeforeShowversion", true, {"-version", "-showversion"}, 0, "", version, false},
         {"showversionThenVersion", true, {"-showversion", "-version"}, 0, "", version, false},
         {"showversionWithClass", true, {"-showversion", "-cp", Classes(), "app.Main", "a"}, 0,
-         AppOutput({"a"}, Classes(), "app.Main a"), version + "\n", false},
+         AppOutputWithCommand({"a"}, Classes(), "app.Main a"), version + "\n", false},
         {"showversionWithJar", true, {"-showversion", "-jar", JavaFixture("app.jar")}, 0,
-         AppOutput({}, JavaFixture("app.jar"), JavaFixture("app.jar")), version + "\n", false},
+         AppOutputWithCommand({}, JavaFixture("app.jar"), JavaFixture("app.jar")), version + "\n", false},
         {"showversionWithNothingToRun", true, {"-showversion"}, 1, ServerUsage(), version + "\n", false},
     };
     for (const VersionCase& c : cases) {
@@ -260,15 +252,15 @@ TEST(PosixAppRun, TraceLinesOfTheRun) {
     std::vector<TraceCase> cases = {
         {"classWithElevenArguments", {}, Concat({"-cp", Classes(), "app.Main"}, eleven),
          {cp, "-Dsun.java.command=app.Main " + elevenText}, "app.Main", eleven, 0,
-         AppOutput(eleven, Classes(), "app.Main " + elevenText), "", false},
+         AppOutputWithCommand(eleven, Classes(), "app.Main " + elevenText), "", false},
         {"jarShowsEmptyMainClass", {}, {"-jar", jar, "x"},
          {"-Djava.class.path=" + jar, "-Dsun.java.command=" + jar + " x"}, "", {"x"}, 0,
-         AppOutput({"x"}, jar, jar + " x"), "", false},
+         AppOutputWithCommand({"x"}, jar, jar + " x"), "", false},
         {"classNotFound", {}, {"-cp", Classes(), "app.Missing"}, {cp, "-Dsun.java.command=app.Missing"},
          "app.Missing", {}, 1, "", Box("Could not find the main class. Program will exit."), true},
         {"showversionBeforeTheRunLines", {VersionFixtureRow()}, {"-showversion", "-cp", Classes(), "app.Main"},
          {VersionFixtureRow(), cp, "-Dsun.java.command=app.Main"}, "app.Main", {}, 0,
-         AppOutput({}, Classes(), "app.Main"), "fixture version 1.4.2\n\n", false},
+         AppOutputWithCommand({}, Classes(), "app.Main"), "fixture version 1.4.2\n\n", false},
     };
     for (const TraceCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,8 +8,19 @@
 #include <vector>
 
 #include "posix_rig.h"
+#include "../support/expected_texts.h"
 
 namespace expect {
+
+// The compiled fixture classes (app.Main and the failing ones).
+inline std::string Classes() {
+    return JavaFixture("classes");
+}
+
+inline std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 // A launcher copy "tool" in a fresh directory, a runtime home of its own
 // (dir/jre, a plain "-server KNOWN" table, so no jvm.cfg warning) and the
@@ -107,41 +118,6 @@ inline std::string TraceAfterCreation(const std::string& mainClass,
     return text;
 }
 
-// The code points of a UTF-8 text.
-inline std::vector<unsigned> CodePoints(const std::string& text) {
-    std::vector<unsigned> points;
-    for (size_t i = 0; i < text.size();) {
-        unsigned char c = (unsigned char)text[i];
-        int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-        unsigned point = extra == 0 ? c : c & (0x3F >> extra);
-        for (int k = 1; k <= extra; k++) point = (point << 6) | ((unsigned char)text[i + k] & 0x3F);
-        points.push_back(point);
-        i += 1 + extra;
-    }
-    return points;
-}
-
-// What app.Main prints for these arguments and properties.
-inline std::string AppOutput(const std::vector<std::string>& args, const std::string& classPath,
-                             const std::string& command) {
-    std::string shown = "args=", points = "codepoints=";
-    static const char hex[] = "0123456789abcdef";
-    for (const std::string& arg : args) {
-        shown += "[" + arg + "]";
-        points += "[";
-        for (unsigned point : CodePoints(arg)) {
-            std::string digits;
-            do {
-                digits.insert(digits.begin(), hex[point % 16]);
-                point /= 16;
-            } while (point != 0);
-            points += digits + " ";
-        }
-        points += "]";
-    }
-    return shown + "\n" + points + "\ncount=" + std::to_string(args.size()) +
-           "\njava.class.path=" + classPath + "\nsun.java.command=" + command + "\n";
-}
 
 // The usage text naming launcherName, with the VM lines as given (the "to
 // select" and synonym lines) and the default VM's type.
@@ -154,28 +130,7 @@ inline std::string UsageText(const std::string& name, const std::string& vmLines
            "\n"
            "where options include:\n" +
            vmLines + "                  The default VM is " + defaultVm + ".\n\n" +
-           "    -cp <class search path of directories and zip/jar files>\n"
-           "    -classpath <class search path of directories and zip/jar files>\n"
-           "                  A : separated list of directories, JAR archives,\n"
-           "                  and ZIP archives to search for class files.\n"
-           "    -D<name>=<value>\n"
-           "                  set a system property\n"
-           "    -verbose[:class|gc|jni]\n"
-           "                  enable verbose output\n"
-           "    -version      print product version and exit\n"
-           "    -showversion  print product version and continue\n"
-           "    -? -help      print this help message\n"
-           "    -X            print help on non-standard options\n"
-           "    -ea[:<packagename>...|:<classname>]\n"
-           "    -enableassertions[:<packagename>...|:<classname>]\n"
-           "                  enable assertions\n"
-           "    -da[:<packagename>...|:<classname>]\n"
-           "    -disableassertions[:<packagename>...|:<classname>]\n"
-           "                  disable assertions\n"
-           "    -esa | -enablesystemassertions\n"
-           "                  enable system assertions\n"
-           "    -dsa | -disablesystemassertions\n"
-           "                  disable system assertions\n";
+           UsageOptionsText(':');
 }
 
 // The usage text of a layout made with the plain "-server KNOWN" table.

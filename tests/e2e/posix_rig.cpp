@@ -7,27 +7,12 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <regex>
 #include <stdexcept>
 
-namespace {
-std::vector<std::string>& CreatedDirs() {
-    static std::vector<std::string> dirs;
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        atexit([] {
-            if (getenv("KEEP_TEST_DIRS") == nullptr)
-                for (const std::string& dir : CreatedDirs()) RemoveTree(dir);
-        });
-    }
-    return dirs;
-}
-}  // namespace
 
 std::string NewTestDir(const std::string& tag) {
-    std::string dir = MakeTempDir(tag);
-    CreatedDirs().push_back(dir);
-    return dir;
+    return MakeTempDirRemovedAtExit(tag);
 }
 
 std::string BuiltLauncher() {
@@ -108,4 +93,92 @@ std::string Box(const std::string& text) {
 
 std::string JavaFixture(const std::string& name) {
     return std::string(JAVA_FIXTURES) + "/" + name;
+}
+
+std::string Real(const std::string& path) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) throw std::runtime_error("realpath failed for " + path);
+    std::string result = resolved;
+    free(resolved);
+    return result;
+}
+
+void MakeDir(const std::string& path) {
+    if (mkdir(path.c_str(), 0755) != 0) throw std::runtime_error("mkdir failed for " + path);
+}
+
+// Timing lines carry a number that varies from run to run: it becomes "N"
+// (only on lines that have the timing form, so a missing number still fails).
+std::string MaskTimings(const std::string& text) {
+    static const std::regex timing("-?[0-9]+( micro seconds to .*)");
+    std::string result;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        size_t next = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(start, (end == std::string::npos ? text.size() : end) - start);
+        std::smatch match;
+        if (line.find(" micro seconds to ") != std::string::npos &&
+            std::regex_match(line, match, timing))
+            line = "N" + match[1].str();
+        result += line;
+        if (end != std::string::npos) result += "\n";
+        start = next;
+    }
+    return result;
+}
+
+// Trace output of the jpif reader: the banner, each row echoed, the time.
+std::string JpifTrace(const std::vector<std::string>& rows) {
+    std::string out = kBanner;
+    for (size_t i = 0; i < rows.size(); i++)
+        out += "java.cfg[" + std::to_string(i) + "] = ->" + rows[i] + "<-\n";
+    return out + "N micro seconds to parse java.cfg\n";
+}
+
+std::string JdkCfgWarning(const std::string& home) {
+    return "Warning: unknown VM type on line 2 of `" + home + "/lib/jvm.cfg'\n";
+}
+
+
+// The code points of a UTF-8 text.
+std::vector<unsigned> CodePoints(const std::string& text) {
+    std::vector<unsigned> points;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = (unsigned char)text[i];
+        int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+        unsigned point = extra == 0 ? c : c & (0x3F >> extra);
+        for (int k = 1; k <= extra; k++) point = (point << 6) | ((unsigned char)text[i + k] & 0x3F);
+        points.push_back(point);
+        i += 1 + extra;
+    }
+    return points;
+}
+
+std::string AppOutputWithCommand(const std::vector<std::string>& args, const std::string& classPath,
+                                 const std::string& command) {
+    std::string shown = "args=", points = "codepoints=";
+    static const char hex[] = "0123456789abcdef";
+    for (const std::string& arg : args) {
+        shown += "[" + arg + "]";
+        points += "[";
+        for (unsigned point : CodePoints(arg)) {
+            std::string digits;
+            do {
+                digits.insert(digits.begin(), hex[point % 16]);
+                point /= 16;
+            } while (point != 0);
+            points += digits + " ";
+        }
+        points += "]";
+    }
+    return shown + "\n" + points + "\ncount=" + std::to_string(args.size()) +
+           "\njava.class.path=" + classPath + "\nsun.java.command=" + command + "\n";
+}
+
+std::string AppOutput(const std::vector<std::string>& args, const std::string& classPath,
+                      const std::string& mainName) {
+    std::string command = mainName;
+    for (const std::string& arg : args) command += " " + arg;
+    return AppOutputWithCommand(args, classPath, command);
 }

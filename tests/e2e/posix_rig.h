@@ -54,3 +54,36 @@ long RecordedPlainSize();
 
 // A path of the Java fixtures (app.jar, classes, version, ...).
 std::string JavaFixture(const std::string& name);
+
+// The trace banner.
+constexpr const char* kBanner = "----_JAVA_LAUNCHER_DEBUG----\n";
+
+// The path with every symlink resolved.
+std::string Real(const std::string& path);
+
+// Makes one directory (mode 0755); throws when it cannot.
+void MakeDir(const std::string& path);
+
+// Timing lines carry a number that varies from run to run: it becomes "N"
+// (only on lines that have the timing form, so a missing number still fails).
+std::string MaskTimings(const std::string& text);
+
+// Trace output of the jpif reader: the banner, each row echoed, the time
+// (masked as MaskTimings does).
+std::string JpifTrace(const std::vector<std::string>& rows);
+
+// The warning every launch with the real JDK's jvm.cfg writes: its second
+// line holds "-client IGNORE".
+std::string JdkCfgWarning(const std::string& home);
+
+// The code points of a UTF-8 text.
+std::vector<unsigned> CodePoints(const std::string& text);
+
+// What app.Main prints for these arguments and properties: its arguments,
+// their code points, their count, java.class.path and sun.java.command.
+std::string AppOutputWithCommand(const std::vector<std::string>& args, const std::string& classPath,
+                                 const std::string& command);
+
+// The same when sun.java.command is mainName followed by the arguments.
+std::string AppOutput(const std::vector<std::string>& args, const std::string& classPath,
+                      const std::string& mainName);

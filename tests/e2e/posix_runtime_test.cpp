@@ -23,47 +23,6 @@
 
 namespace {
 
-const char* const kBanner = "----_JAVA_LAUNCHER_DEBUG----\n";
-
-std::string Real(const std::string& path) {
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) throw std::runtime_error("realpath failed for " + path);
-    std::string result = resolved;
-    free(resolved);
-    return result;
-}
-
-void MakeDir(const std::string& path) {
-    if (mkdir(path.c_str(), 0755) != 0) throw std::runtime_error("mkdir failed for " + path);
-}
-
-// Timing lines carry a number that varies from run to run: it becomes "N"
-// (only on lines that have the timing form, so a missing number still fails).
-std::string MaskTimings(const std::string& text) {
-    static const std::regex timing("-?[0-9]+( micro seconds to .*)");
-    std::string result;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        size_t lineEnd = end == std::string::npos ? text.size() : end;
-        std::string line = text.substr(start, lineEnd - start);
-        std::smatch match;
-        if (line.find(" micro seconds to ") != std::string::npos &&
-            std::regex_match(line, match, timing))
-            line = "N" + match[1].str();
-        result += line;
-        if (end != std::string::npos) result += "\n";
-        start = lineEnd + 1;
-    }
-    return result;
-}
-
-std::string JpifTrace(const std::vector<std::string>& rows) {
-    std::string out = kBanner;
-    for (size_t i = 0; i < rows.size(); i++)
-        out += "java.cfg[" + std::to_string(i) + "] = ->" + rows[i] + "<-\n";
-    return out + "N micro seconds to parse java.cfg\n";
-}
 
 // Trace lines of jvm.cfg: (index, name) pairs, then the time.
 std::string CfgTrace(const std::vector<std::pair<int, std::string>>& lines) {
@@ -82,27 +41,6 @@ const std::string kNoRegistry =
     "Error opening registry key 'Software\\JavaSoft\\Java Runtime Environment'\n"
     "Error: could not find libjava.so\n";
 
-std::string JdkCfgWarning(const std::string& home) {
-    return "Warning: unknown VM type on line 2 of `" + home + "/lib/jvm.cfg'\n";
-}
-
-std::string AppOutput(const std::vector<std::string>& args, const std::string& classPath,
-                      const std::string& mainName) {
-    std::string shown = "args=", points = "codepoints=", command = mainName;
-    for (const std::string& arg : args) {
-        shown += "[" + arg + "]";
-        points += "[";
-        for (unsigned char c : arg) {
-            char hex[8];
-            snprintf(hex, sizeof hex, "%x ", c);
-            points += hex;
-        }
-        points += "]";
-        command += " " + arg;
-    }
-    return shown + "\n" + points + "\ncount=" + std::to_string(args.size()) +
-           "\njava.class.path=" + classPath + "\nsun.java.command=" + command + "\n";
-}
 
 // Replaces every "$D" of a text by the test directory.
 std::string At(const std::string& dir, std::string text) {

@@ -13,14 +13,6 @@ using namespace expect;
 
 namespace {
 
-std::string Classes() {
-    return JavaFixture("classes");
-}
-
-std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 // What the created VM makes of the list.
 enum class Outcome {
@@ -116,7 +108,7 @@ TEST(PosixVmStart, EveryOptionOfTheTableReachesTheVmAsTranslated) {
         case Outcome::Runs:
             EXPECT_EQ(0, result.status);
             EXPECT_EQ(throughDump + c.vmOut + TraceAfterCreation("app.Main", {}) +
-                          AppOutput({}, Classes(), "app.Main"),
+                          AppOutputWithCommand({}, Classes(), "app.Main"),
                       out);
             EXPECT_EQ(c.launcherErr + c.vmText, result.err);
             break;
@@ -173,7 +165,7 @@ TEST(PosixVmStart, ParsingEndsAtTheClassOrJarAndTheRestBelongsToTheApplication) 
         ProcessResult result = Launch({layout.tool, c.args, {}, layout.dir, "", true});
         EXPECT_EQ(0, result.status);
         EXPECT_EQ(TraceThroughLoad(layout) + Dump(c.list) + TraceAfterCreation(c.mainClass, c.appArgs) +
-                      AppOutput(c.appArgs, c.classPath, c.command),
+                      AppOutputWithCommand(c.appArgs, c.classPath, c.command),
                   Normalized(result.out));
         EXPECT_EQ("", result.err);
     }
@@ -195,7 +187,7 @@ TEST(PosixVmStart, TheListGrowsPastFourAndEightEntriesInOrder) {
         ProcessResult result = Launch({layout.tool, args, {}, layout.dir, "", true});
         EXPECT_EQ(0, result.status);
         EXPECT_EQ(TraceThroughLoad(layout) + Dump(list) + TraceAfterCreation("app.Main", {"z"}) +
-                      AppOutput({"z"}, Classes(), "app.Main z"),
+                      AppOutputWithCommand({"z"}, Classes(), "app.Main z"),
                   Normalized(result.out));
         EXPECT_EQ("", result.err);
     }
@@ -239,7 +231,7 @@ TEST(PosixVmStart, ClassPathEntriesComeFromTheEnvironmentEachOptionAndTheJarInOr
         list.push_back("-Dsun.java.command=" + c.command);
         EXPECT_EQ(0, result.status);
         EXPECT_EQ(TraceThroughLoad(layout) + Dump(list) + TraceAfterCreation(c.mainClass, c.appArgs) +
-                      AppOutput(c.appArgs, c.seenClassPath, c.command),
+                      AppOutputWithCommand(c.appArgs, c.seenClassPath, c.command),
                   Normalized(result.out));
         EXPECT_EQ("", result.err);
     }
@@ -309,7 +301,7 @@ TEST(PosixVmStart, UntracedLaunchWithTheJdkShowsOnlyTheApplication) {
     WriteJpif(dir + "/tool.jpif", {JdkHome(), "-Xmx64m"});
     ProcessResult result = Launch({tool, {"-cp", Classes(), "app.Main", "a"}, {}, dir});
     EXPECT_EQ(0, result.status);
-    EXPECT_EQ(AppOutput({"a"}, Classes(), "app.Main a"), result.out);
+    EXPECT_EQ(AppOutputWithCommand({"a"}, Classes(), "app.Main a"), result.out);
     EXPECT_EQ(JdkCfgWarning(), result.err);
 }
 

@@ -31,26 +31,6 @@ void MakeDirs(const std::string& path) {
         if (i == path.size() || path[i] == '/') mkdir(path.substr(0, i).c_str(), 0755);
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-// The stub VM's "option[..]=" lines and its "main ..." line.
-std::vector<std::string> StubOptions(const std::string& logPath) {
-    std::vector<std::string> options;
-    for (const std::string& line : Lines(ReadFile(logPath)))
-        if (line.rfind("option[", 0) == 0) options.push_back(line);
-    return options;
-}
-
-std::string StubMainLine(const std::string& logPath) {
-    for (const std::string& line : Lines(ReadFile(logPath)))
-        if (line.rfind("main ", 0) == 0) return line;
-    return "<no main call>";
-}
 
 // "java.cfg[i] = ->row<-" for each row, as the trace echoes the jpif rows.
 std::string RowTrace(const std::vector<std::string>& rows) {

@@ -5,58 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "wine_stub_layout.h"
+#include "../support/expected_texts.h"
 
 namespace {
 
-const char* const kJpifHelp =
-    "\n"
-    "With a JPIF file you do not need a (MSDOS) BAT file\n"
-    "When you specify the JRE version your jpif file\n"
-    "will work on every Windows machine with the installed JRE version\n"
-    "independed of the location choosen during installation.\n"
-    "Make a copy of java.exe and/or javaw.exe to your program directory.\n"
-    "Rename this file(s) to your application name.\n"
-    "Create a text file *.jpif in the same directory and with the same name\n"
-    "as the renamed java(w) file(s).\n"
-    "The jpif file is also recognised when the length of the jpif file name\n"
-    "is one character less than the renamed java(w).exe.\n"
-    "You can install multiple JRE versions at the same machine without conflicts\n"
-    "An error is printed (message box for javaw) when the specifies JRE is not found\n"
-    "The command line arguments you specify when you start myapp.exe\n"
-    "are send to the main method in your main class\n"
-    "\n"
-    "row1   JRE version (eg 1.3) or the JRE home dir\n"
-    "row2   first argument\n"
-    "row3   second argument\n"
-    "etc.\n"
-    "\n"
-    "Lines starting with # are skipped.\n"
-    "Warning spaces are not allowed, \"-jar app.jar\" are TWO arguments.\n"
-    "\n"
-    "example of jpif file.\n"
-    "1.3\n"
-    "-jar\n"
-    "myprogram.jar\n"
-    "\n";
+const std::string kJpifHelp = JpifHelpText();
 
-const char* const kExeJarHelp =
-    "\n"
-    "You can create an win32 native exe with an embedded jar file\n"
-    "Create a jar file with a main class specified in the manifest file\n"
-    "Open a msdos prompt and execute\n"
-    "copy /B java(w).exe+myapp.jar myapp.exe\n"
-    "Replace \"myapp\" by your own application name\n"
-    "The command line arguments you specify when you start myapp.exe\n"
-    "are send to the main method in your main class\n"
-    "Use javaw for a GUI application and java for a console application\n"
-    "This exe file can be used as a normal jar file at none windows platforms\n"
-    "Supply a unix script with your distribution\n"
-    "and give the \"-jar appname.exe\" argument to the java(w)\n"
-    "This version works only when the JRE 1.3 is installed\n"
-    "There are no requirements to the location of the JRE\n"
-    "Other installed JRE versions do not effect your program\n"
-    "An error is printed (message box for javaw) when the JRE 1.3 is not found\n"
-    "\n";
+const std::string kExeJarHelp = ExeJarHelpText();
 
 // A stub that would refuse creation and knows a main class and a version.
 template <typename Prepare>

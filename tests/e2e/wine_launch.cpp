@@ -3,21 +3,11 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 namespace {
-std::vector<std::string>& CreatedDirs() {
-    static std::vector<std::string> dirs;
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        atexit([] {
-            if (getenv("KEEP_TEST_DIRS") == nullptr)
-                for (const std::string& dir : CreatedDirs()) RemoveTree(dir);
-        });
-    }
-    return dirs;
-}
 
 void MakeDirs(const std::string& path) {
     for (size_t i = 1; i <= path.size(); i++)
@@ -26,9 +16,7 @@ void MakeDirs(const std::string& path) {
 }  // namespace
 
 std::string NewWinTestDir(const std::string& tag) {
-    std::string dir = MakeTempDir("wine-" + tag);
-    CreatedDirs().push_back(dir);
-    return dir;
+    return MakeTempDirRemovedAtExit("wine-" + tag);
 }
 
 std::string WinLauncherVariant() {
@@ -126,4 +114,24 @@ bool HasOnlyBox(const WineResult& result, const std::string& text) {
     EXPECT_EQ(text, box.text);
     return box.owner == "00000000" && box.title == "Java Virtual Machine Launcher" &&
            box.style == "00000010" && box.text == text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> StubOptions(const std::string& logPath) {
+    std::vector<std::string> options;
+    for (const std::string& line : Lines(ReadFile(logPath)))
+        if (line.rfind("option[", 0) == 0) options.push_back(line);
+    return options;
+}
+
+std::string StubMainLine(const std::string& logPath) {
+    for (const std::string& line : Lines(ReadFile(logPath)))
+        if (line.rfind("main ", 0) == 0) return line;
+    return "<no main call>";
 }

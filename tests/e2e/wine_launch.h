@@ -60,3 +60,11 @@ std::string Crlf(const std::string& text);
 // Expects exactly one message box with the launcher's owner, title and
 // style, and the given text; returns whether it matched.
 bool HasOnlyBox(const WineResult& result, const std::string& text);
+
+// The lines of a text.
+std::vector<std::string> Lines(const std::string& text);
+
+// The stub VM's "option[..]=" lines, and its "main ..." line (or
+// "<no main call>"), from its log.
+std::vector<std::string> StubOptions(const std::string& logPath);
+std::string StubMainLine(const std::string& logPath);

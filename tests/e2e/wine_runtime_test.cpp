@@ -81,25 +81,6 @@ void RegSet(const std::string& subkey, const std::string& name, const std::strin
     ASSERT_EQ(0, r.status) << r.out << r.err;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-std::vector<std::string> StubOptions(const std::string& logPath) {
-    std::vector<std::string> options;
-    for (const std::string& line : Lines(ReadFile(logPath)))
-        if (line.rfind("option[", 0) == 0) options.push_back(line);
-    return options;
-}
-
-std::string StubMainLine(const std::string& logPath) {
-    for (const std::string& line : Lines(ReadFile(logPath)))
-        if (line.rfind("main ", 0) == 0) return line;
-    return "<no main call>";
-}
 
 // Replaces every "<D>" by the Windows path of dir, "<D/>" by the same with
 // forward slashes.

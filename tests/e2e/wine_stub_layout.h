@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "wine_launch.h"
+#include "../support/expected_texts.h"
 
 struct StubLaunch {
     std::vector<std::string> rows;  // jpif rows after the runtime row
@@ -139,29 +140,8 @@ inline std::string StubUsageText(const std::string& launcherName) {
            "    -client\t  to select the \"client\" VM\n"
            "    -server\t  to select the \"server\" VM\n"
            "                  The default VM is client.\n"
-           "\n"
-           "    -cp <class search path of directories and zip/jar files>\n"
-           "    -classpath <class search path of directories and zip/jar files>\n"
-           "                  A ; separated list of directories, JAR archives,\n"
-           "                  and ZIP archives to search for class files.\n"
-           "    -D<name>=<value>\n"
-           "                  set a system property\n"
-           "    -verbose[:class|gc|jni]\n"
-           "                  enable verbose output\n"
-           "    -version      print product version and exit\n"
-           "    -showversion  print product version and continue\n"
-           "    -? -help      print this help message\n"
-           "    -X            print help on non-standard options\n"
-           "    -ea[:<packagename>...|:<classname>]\n"
-           "    -enableassertions[:<packagename>...|:<classname>]\n"
-           "                  enable assertions\n"
-           "    -da[:<packagename>...|:<classname>]\n"
-           "    -disableassertions[:<packagename>...|:<classname>]\n"
-           "                  disable assertions\n"
-           "    -esa | -enablesystemassertions\n"
-           "                  enable system assertions\n"
-           "    -dsa | -disablesystemassertions\n"
-           "                  disable system assertions\n";
+           "\n" +
+           UsageOptionsText(';');
 }
 
 // Whether text equals pattern, where each "<N>" in pattern stands for a

@@ -219,3 +219,16 @@ void CopyFile(const std::string& from, const std::string& to, mode_t mode) {
   WriteFile(to, ReadFile(from));
   if (chmod(to.c_str(), mode) != 0) Fail("chmod " + to);
 }
+
+std::string MakeTempDirRemovedAtExit(const std::string& tag) {
+  static std::vector<std::string> dirs;
+  if (dirs.empty()) {
+    atexit([] {
+      if (getenv("KEEP_TEST_DIRS") == nullptr)
+        for (const std::string& dir : dirs) RemoveTree(dir);
+    });
+  }
+  std::string dir = MakeTempDir(tag);
+  dirs.push_back(dir);
+  return dir;
+}

@@ -41,6 +41,8 @@ int DecodeWaitStatus(int waitStatus);
 
 // A new, empty directory <$TMPDIR or /tmp>/<tag>-XXXXXX; returns its path.
 std::string MakeTempDir(const std::string& tag);
+// The same, removed when the test process ends (kept when KEEP_TEST_DIRS is set).
+std::string MakeTempDirRemovedAtExit(const std::string& tag);
 void WriteFile(const std::string& path, const std::string& bytes);  // creates or truncates
 std::string ReadFile(const std::string& path);                      // the whole file, byte-exact
 void RemoveTree(const std::string& path);  // like rm -rf; does not follow symlinks; no error if absent
