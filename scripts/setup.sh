@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(cmake make g++ libgtest-dev g++-mingw-w64-i686 binutils-mingw-w64-i686
           wine wine32:i386 openjdk-17-jdk-headless clang libclang-rt-14-dev valgrind
-          xvfb file zip unzip)
+          file zip unzip python3)
 
 missing=()
 dpkg --print-foreign-architectures | grep -qx i386 || need_i386=1

@@ -1,0 +1,495 @@
+#!/usr/bin/env python3
+"""The benchmark's body, started by bench/run.sh with the built tools.
+
+Three parts, each printed as a plain table:
+  1. the Linux launcher's own work before the VM, for growing inputs;
+  2. time to main through the launcher against a direct JNI program;
+  3. launcher.exe under Wine with the stub VM against a trivial Windows
+     program that only creates and destroys the stub VM.
+All timing is done by the bench's C timer (measure); this script lays out
+the inputs, checks the outcome of every run and computes the figures.
+"""
+import argparse
+import os
+import platform
+import random
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+JDK = "/usr/lib/jvm/java-17-openjdk-amd64"
+CLEAN_ENV = {"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8"}
+
+
+def fail(message):
+    print("bench: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def write(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", newline="") as f:
+        f.write(text)
+
+
+def median(values):
+    return statistics.median(values)
+
+
+def iqr(values):
+    if len(values) < 4:
+        return 0.0
+    q = statistics.quantiles(values, n=4)
+    return q[2] - q[0]
+
+
+def run_measure(tools, commands, runs, warmups, env, capture=False):
+    """Runs the commands round-robin; returns one list of samples per command,
+    each sample (wall us, first output us, peak RSS kB, status)."""
+    argv = [os.path.join(tools, "measure"), "-n", str(runs), "-w", str(warmups)]
+    if capture:
+        argv.append("-o")
+    argv.append("--")
+    for i, command in enumerate(commands):
+        if i:
+            argv.append("---")
+        argv.extend(command)
+    done = subprocess.run(argv, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          text=True, check=False)
+    if done.returncode != 0:
+        fail("measure failed: " + done.stderr)
+    samples = [[] for _ in commands]
+    for line in done.stdout.splitlines():
+        index, wall, first, rss, status = (int(x) for x in line.split())
+        samples[index].append((wall, first, rss, status))
+    return samples
+
+
+def check_statuses(label, samples, expected):
+    bad = [s[3] for s in samples if s[3] != expected]
+    if bad:
+        fail("%s: %d of %d runs ended with status %s, expected %d"
+             % (label, len(bad), len(samples), sorted(set(bad)), expected))
+
+
+def table(headers, rows, numbers=True):
+    """A plain table: the first column left-aligned, the others right-aligned
+    (left-aligned too when numbers is false); no header line when all the
+    headers are empty."""
+    widths = [max(len(str(h)), *(len(str(r[i])) for r in rows)) for i, h in enumerate(headers)]
+    line = lambda cells: "  ".join(str(c).rjust(w) if i and numbers else str(c).ljust(w)
+                                   for i, (c, w) in enumerate(zip(cells, widths))).rstrip()
+    if any(headers):
+        print(line(headers))
+        print("  ".join("-" * w for w in widths))
+    for r in rows:
+        print(line(r))
+
+
+def median_halfwidth(values):
+    """About the 95% half-width of a median: 1.96 * 1.2533 * sigma / sqrt(n),
+    sigma estimated robustly as IQR / 1.349."""
+    return 1.96 * 1.2533 * (iqr(values) / 1.349) / len(values) ** 0.5
+
+
+def bootstrap_ratio(a, b, rounds=2000, seed=7):
+    """A 95% interval of median(a) / median(b), resampling both."""
+    rng = random.Random(seed)
+    ratios = []
+    for _ in range(rounds):
+        ra = [a[rng.randrange(len(a))] for _ in a]
+        rb = [b[rng.randrange(len(b))] for _ in b]
+        ratios.append(median(ra) / median(rb))
+    ratios.sort()
+    return ratios[int(0.025 * rounds)], ratios[int(0.975 * rounds) - 1]
+
+
+# ---- Part 1: the launcher's own work before the VM --------------------------
+
+def make_runtime(home, jvm_cfg_rows, refusing_vm):
+    """A runtime home: lib/libjava.so (empty: the launcher only probes it),
+    lib/jvm.cfg with the rows, and lib/server/libjvm.so when refusing_vm is
+    given (else the server VM's library is missing: status 4)."""
+    write(os.path.join(home, "lib", "libjava.so"), "")
+    write(os.path.join(home, "lib", "jvm.cfg"), "".join(r + "\n" for r in jvm_cfg_rows))
+    if refusing_vm:
+        os.makedirs(os.path.join(home, "lib", "server"), exist_ok=True)
+        shutil.copy(refusing_vm, os.path.join(home, "lib", "server", "libjvm.so"))
+
+
+def jvm_cfg(rows):
+    return ["-server KNOWN"] + ["-vm%d KNOWN" % i for i in range(1, rows)]
+
+
+class Case:
+    """One input of part 1: a directory <root>/<name> with bin/toolA (its
+    runtime lacks the VM library: ends with status 4 right after choosing
+    the VM) and bin/toolB (its VM library refuses to create a VM: ends with
+    status 1 at the creation call), each with its jpif file."""
+
+    def __init__(self, root, name, launcher, refusing_vm, cfg_rows=5, jpif_rows=(), jars=0,
+                 args=("Hello",)):
+        self.dir = os.path.join(root, name)
+        bin_dir = os.path.join(self.dir, "bin")
+        os.makedirs(bin_dir)
+        self.args = list(args)
+        make_runtime(os.path.join(self.dir, "rtA"), jvm_cfg(cfg_rows), None)
+        make_runtime(os.path.join(self.dir, "rtB"), jvm_cfg(cfg_rows), refusing_vm)
+        self.tool = {}
+        for setup in "AB":
+            tool = os.path.join(bin_dir, "tool" + setup)
+            shutil.copy(launcher, tool)
+            os.chmod(tool, 0o755)
+            rows = [os.path.join(self.dir, "rt" + setup)] + list(jpif_rows)
+            write(tool + ".jpif", "".join(r + "\n" for r in rows))
+            self.tool[setup] = tool
+        for i in range(jars):
+            open(os.path.join(bin_dir, "lib%05d.jar" % i), "w").close()
+
+    def command(self, setup):
+        return [self.tool[setup]] + self.args
+
+    def check(self, setup, expected_options=None):
+        """One traced run: the expected message and status; the number of VM
+        options when given. Returns the trace (stdout)."""
+        env = dict(CLEAN_ENV, _JAVA_LAUNCHER_DEBUG="")
+        done = subprocess.run(self.command(setup), env=env, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, check=False)
+        err = done.stderr.decode("utf-8", "replace")
+        out = done.stdout.decode("utf-8", "replace")
+        if setup == "A":
+            want, status = "Error: no `server' JVM at `%s/rtA/lib/server/libjvm.so'." % self.dir, 4
+        else:
+            want, status = "Could not create the Java virtual machine.", 1
+        if done.returncode != status or want not in err:
+            fail("%s (%s): status %d, stderr %r" % (self.dir, setup, done.returncode, err[-300:]))
+        if expected_options is not None and "nOptions is %d\n" % expected_options not in out:
+            fail("%s: expected %d VM options in the trace" % (self.dir, expected_options))
+        return out
+
+
+def trace_micros(case, line_text, runs):
+    """The median of a trace timing line of setup B over runs launches."""
+    env = dict(CLEAN_ENV, _JAVA_LAUNCHER_DEBUG="")
+    values = []
+    suffix = " micro seconds to " + line_text
+    for _ in range(runs):
+        out = subprocess.run(case.command("B"), env=env, stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, check=False).stdout.decode()
+        found = [l for l in out.splitlines() if l.endswith(suffix)]
+        if len(found) != 1:
+            fail("%s: no timing line %r" % (case.dir, line_text))
+        values.append(int(found[0].split()[0]))
+    return median(values)
+
+
+def part1(tools, launcher, root, budget_seconds):
+    refusing = os.path.join(tools, "libjvm.so")
+    print("== 1. The launcher's own work before the VM (build/posix/launcher) ==")
+    print("A: runtime without the VM library (ends with status 4 right after the VM is chosen)")
+    print("B: VM library of the bench's own that refuses creation (status 1 at the creation call;")
+    print("   includes option parsing, the VM option list and the command property)")
+    print("wall = whole process, fork to exit, median; us/item = (median(n) - median(previous n))")
+    print("       / (n - previous n): constant when the cost is linear, growing with n when quadratic")
+    print("+- = about the 95% half-width of the median (from the IQR and the number of runs)")
+    print("trace = the launcher's own timing line (_JAVA_LAUNCHER_DEBUG), median of 21 runs")
+    print()
+
+    stages = []
+    n = [0]
+
+    def name(tag):
+        n[0] += 1
+        return "%02d-%s" % (n[0], tag)
+
+    stages.append(("jpif rows", "parse java.cfg", [
+        (k, Case(root, name("jpif%d" % k), launcher, refusing,
+                 jpif_rows=["-Dbench.row%d=x" % i for i in range(1, k)]), k + 1)
+        for k in (1, 10, 100)]))
+    stages.append(("jar files in the directory", None, [
+        (k, Case(root, name("jars%d" % k), launcher, refusing, jpif_rows=["-cp", "$JARS_PATH$"],
+                 jars=k), 3)
+        for k in (10, 1000, 20000)]))
+    stages.append(("jvm.cfg rows", "parse jvm.cfg", [
+        (k, Case(root, name("cfg%d" % k), launcher, refusing, cfg_rows=k), 2)
+        for k in (5, 1000, 10000)]))
+    stages.append(("VM options (-Dbench.N=x before the class)", None, [
+        (k, Case(root, name("opts%d" % k), launcher, refusing,
+                 args=["-Dbench.opt%d=x" % i for i in range(k)] + ["Hello"]), k + 2)
+        for k in (10, 1000, 10000)]))
+    stages.append(("application arguments (after the class)", None, [
+        (k, Case(root, name("appargs%d" % k), launcher, refusing,
+                 args=["Hello"] + ["arg%d" % i for i in range(k)]), 2)
+        for k in (10, 1000, 10000)]))
+    # Every option is looked up in the VM table while the VM is chosen, so
+    # this case shows the cost of options times jvm.cfg rows.
+    stages.append(("10,000 VM options, jvm.cfg rows", "parse jvm.cfg", [
+        (k, Case(root, name("optscfg%d" % k), launcher, refusing, cfg_rows=k,
+                 args=["-Dbench.opt%d=x" % i for i in range(10000)] + ["Hello"]), 10002)
+        for k in (5, 1000, 10000)]))
+
+    rows = []
+    per_stage_budget = budget_seconds / len(stages)
+    for title, trace_line, cases in stages:
+        for _, case, options in cases:
+            case.check("A")
+            case.check("B", options)
+        commands = [c.command(s) for _, c, _ in cases for s in "AB"]
+        probe = run_measure(tools, commands, 1, 1, CLEAN_ENV)
+        round_seconds = sum(s[0][0] for s in probe) / 1e6
+        runs = int(max(15, min(301, per_stage_budget / max(round_seconds, 1e-6))))
+        samples = run_measure(tools, commands, runs, 3, CLEAN_ENV)
+        meds = {}
+        for i, (k, case, _) in enumerate(cases):
+            for j, setup in enumerate("AB"):
+                s = samples[2 * i + j]
+                check_statuses("%s %d (%s)" % (title, k, setup), s, 4 if setup == "A" else 1)
+                walls = [x[0] for x in s]
+                meds[(k, setup)] = (median(walls), median_halfwidth(walls), len(walls))
+        traces = {}
+        if trace_line:
+            for k, case, _ in cases:
+                traces[k] = trace_micros(case, trace_line, 21)
+        previous = None
+        for k, case, _ in cases:
+            cells = [title, "{:,}".format(k)]
+            for setup in "AB":
+                m, q, count = meds[(k, setup)]
+                cells.append("%.3f" % (m / 1000))
+                cells.append("%.3f" % (q / 1000))
+                if previous is None:
+                    cells.append("-")
+                else:
+                    cells.append("%.3f" % ((m - meds[(previous, setup)][0]) / (k - previous)))
+            if trace_line:
+                cells.append("%d" % traces[k])
+                cells.append("-" if previous is None else
+                             "%.3f" % ((traces[k] - traces[previous]) / (k - previous)))
+            else:
+                cells += ["", ""]
+            cells.append(str(meds[(k, "B")][2]))
+            rows.append(cells)
+            previous = k
+            title = ""
+    table(["input", "n", "A wall ms", "A +-", "A us/item", "B wall ms", "B +-",
+           "B us/item", "trace us", "trace us/item", "runs"], rows)
+    print()
+
+
+# ---- Part 2: time to main, launcher against direct JNI ------------------------
+
+def part2(tools, launcher, root, runs):
+    print("== 2. Time to main: launcher (jpif, real JDK) vs direct JNI program, %d alternated runs each =="
+          % runs)
+    classes = os.path.join(tools, "classes")
+    bin_dir = os.path.join(root, "p2", "bin")
+    os.makedirs(bin_dir)
+    tool = os.path.join(bin_dir, "hello")
+    shutil.copy(launcher, tool)
+    os.chmod(tool, 0o755)
+    write(tool + ".jpif", "%s\n-cp\n%s\nHello\n" % (JDK, classes))
+
+    # The VM options as the launcher passes them, read from its trace, so
+    # that the direct program creates the VM with exactly the same ones.
+    env = dict(CLEAN_ENV, _JAVA_LAUNCHER_DEBUG="")
+    traced = subprocess.run([tool], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            check=False)
+    out = traced.stdout.decode()
+    options = []
+    for line in out.splitlines():
+        if line.startswith("    option[") and line.endswith("'"):
+            options.append(line.split(" = '", 1)[1][:-1])
+    vm_path = [l for l in out.splitlines() if l.startswith("JVM path is ")][0][len("JVM path is "):]
+    if traced.returncode != 0 or "hello from main" not in out:
+        fail("launcher run of Hello failed: %r" % traced.stderr)
+    direct = [os.path.join(tools, "direct_jni"), vm_path, "Hello"] + options
+    done = subprocess.run(direct, env=CLEAN_ENV, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          check=False)
+    if done.returncode != 0 or done.stdout != b"hello from main\n":
+        fail("direct_jni run failed: %r" % done.stderr)
+    plain = subprocess.run([tool], env=CLEAN_ENV, stdout=subprocess.PIPE, check=False,
+                           stderr=subprocess.DEVNULL)
+    if plain.returncode != 0 or plain.stdout != b"hello from main\n":
+        fail("launcher run without trace failed")
+    print("VM library: %s" % vm_path)
+    print("options of both: %s" % " ".join(options))
+    print()
+
+    samples = run_measure(tools, [[tool], direct], runs, 3, CLEAN_ENV, capture=True)
+    for label, s in zip(("launcher", "direct JNI"), samples):
+        check_statuses(label, s, 0)
+    lw, dw = [[x[0] / 1000 for x in s] for s in samples]
+    lf, df = [[x[1] / 1000 for x in s] for s in samples]
+    lr, dr = [[x[2] for x in s] for s in samples]
+    rows = []
+    for label, a, b in (("time to main (first output), ms", lf, df),
+                        ("wall time to exit, ms", lw, dw)):
+        lo, hi = bootstrap_ratio(a, b)
+        rows.append([label, "%.2f" % median(a), "%.2f" % iqr(a), "%.2f" % median(b),
+                     "%.2f" % iqr(b), "%.2f" % (median(a) - median(b)),
+                     "%.3f" % (median(a) / median(b)), "%.3f..%.3f" % (lo, hi)])
+    lo, hi = bootstrap_ratio(lr, dr)
+    rows.append(["peak RSS (ru_maxrss), kB", "%d" % median(lr), "%d" % iqr(lr), "%d" % median(dr),
+                 "%d" % iqr(dr), "%d" % (median(lr) - median(dr)),
+                 "%.3f" % (median(lr) / median(dr)), "%.3f..%.3f" % (lo, hi)])
+    table(["", "launcher", "IQR", "direct", "IQR", "difference", "ratio", "ratio 95% CI"], rows)
+    print("(medians; the interval is a bootstrap of the ratio of the medians)")
+    print()
+
+
+# ---- Part 3: the Windows launcher under Wine ---------------------------------
+
+def wine_env(prefix, extra=None):
+    env = dict(CLEAN_ENV, WINEPREFIX=prefix, WINEARCH="win32", WINEDEBUG="-all",
+               WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d",
+               HOME=os.environ.get("HOME", "/root"))
+    if extra:
+        env.update(extra)
+    return env
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def part3(tools, win_launcher, stub_vm, root, runs):
+    print("== 3. launcher.exe under Wine with the stub VM vs a floor program, %d alternated runs each =="
+          % runs)
+    prefix = os.path.join(root, "wineprefix")
+    base = wine_env(prefix)
+    started = time.time()
+    server = subprocess.Popen(["wineserver", "-p", "-f"], env=base, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    try:
+        boot = subprocess.run(["wineboot", "-i"], env=base, stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, check=False)
+        if boot.returncode != 0:
+            fail("wineboot failed: " + boot.stdout.decode(errors="replace")[-500:])
+        print("prefix set up in %.1f s (wineserver -p, wineboot -i)" % (time.time() - started))
+
+        home = os.path.join(root, "p3", "rt")
+        write(os.path.join(home, "bin", "java.dll"), "")
+        write(os.path.join(home, "lib", "i386", "jvm.cfg"), "-client KNOWN\r\n")
+        os.makedirs(os.path.join(home, "bin", "client"))
+        dll = os.path.join(home, "bin", "client", "jvm.dll")
+        shutil.copy(stub_vm, dll)
+        bin_dir = os.path.join(root, "p3", "app", "bin")
+        os.makedirs(bin_dir)
+        tool = os.path.join(bin_dir, "tool.exe")
+        shutil.copy(win_launcher, tool)
+        write(os.path.join(bin_dir, "tool.jpif"), windows_path(home) + "\r\napp.Main\r\n")
+        options = ["-Djava.class.path=.", "-Dsun.java.command=app.Main"]
+        launcher_cmd = ["/usr/bin/wine", tool]
+        floor_cmd = ["/usr/bin/wine", os.path.join(tools, "win_floor.exe"), windows_path(dll)] + options
+        gui_floor_cmd = ["/usr/bin/wine", os.path.join(tools, "win_floor_gui.exe"),
+                         windows_path(dll)] + options
+        created = ["create version=0x00010002 ignoreUnrecognized=0 nOptions=2",
+                   "option[0]=-Djava.class.path=.", "option[1]=-Dsun.java.command=app.Main"]
+
+        # One logged run of each: the creation call happened with the
+        # options, and the launcher called main.
+        log = os.path.join(root, "p3", "stub.log")
+        for label, command, wanted in (
+                ("launcher", launcher_cmd, created + ["main app/Main args=", "DestroyJavaVM"]),
+                ("floor", floor_cmd, created + ["DestroyJavaVM"]),
+                ("floor with the launcher's imports", gui_floor_cmd, created + ["DestroyJavaVM"])):
+            if os.path.exists(log):
+                os.remove(log)
+            env = wine_env(prefix, {"STUBJVM_CLASSES": "app/Main", "STUBJVM_LOG": windows_path(log)})
+            done = subprocess.run(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                  check=False)
+            lines = open(log).read().splitlines() if os.path.exists(log) else []
+            missing = [w for w in wanted if w not in lines]
+            if done.returncode != 0 or missing:
+                fail("%s under Wine: status %d, missing log lines %s, stderr %r"
+                     % (label, done.returncode, missing, done.stderr[-300:]))
+
+        env = wine_env(prefix, {"STUBJVM_CLASSES": "app/Main"})
+        labels = ("launcher.exe", "win_floor.exe", "win_floor_gui.exe")
+        samples = run_measure(tools, [launcher_cmd, floor_cmd, gui_floor_cmd], runs, 3, env)
+        for label, s in zip(labels, samples):
+            check_statuses(label, s, 0)
+        walls = [[x[0] / 1000 for x in s] for s in samples]
+        rsss = [[x[2] for x in s] for s in samples]
+        rows = []
+        for what, values, form in (("wall time of `wine <program>`, ms", walls, "%.2f"),
+                                   ("peak RSS (ru_maxrss), kB", rsss, "%d")):
+            for j, floor_label in ((1, "floor"), (2, "floor + launcher's imports")):
+                lo, hi = bootstrap_ratio(values[0], values[j])
+                rows.append([what, floor_label, form % median(values[0]), form % iqr(values[0]),
+                             form % median(values[j]), form % iqr(values[j]),
+                             form % (median(values[0]) - median(values[j])),
+                             "%.3f" % (median(values[0]) / median(values[j])),
+                             "%.3f..%.3f" % (lo, hi)])
+                what = ""
+        table(["", "against", "launcher.exe", "IQR", "floor", "IQR", "difference", "ratio",
+               "ratio 95% CI"], rows)
+        print("(launcher.exe: windowed, jpif file, runtime by row 1, stub VM creates, main of app/Main")
+        print(" returns. floor = win_floor.exe: console program importing KERNEL32 and msvcrt only;")
+        print(" LoadLibrary, JNI_CreateJavaVM with the same 2 options, DestroyJavaVM. floor + launcher's")
+        print(" imports = win_floor_gui.exe: the same, windowed and importing USER32 and ADVAPI32 too)")
+        print()
+    finally:
+        subprocess.run(["wineserver", "-k"], env=base, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=False)
+        try:
+            server.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            server.kill()
+            server.wait()
+
+
+# ---- The machine ---------------------------------------------------------
+
+def machine():
+    model = "?"
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    memory = "?"
+    with open("/proc/meminfo") as f:
+        for line in f:
+            if line.startswith("MemTotal:"):
+                memory = "%.1f GiB" % (int(line.split()[1]) / 1024 / 1024)
+    jdk = "?"
+    with open(os.path.join(JDK, "release")) as f:
+        for line in f:
+            if line.startswith("JAVA_RUNTIME_VERSION="):
+                jdk = line.split("=", 1)[1].strip().strip('"')
+    wine = subprocess.run(["wine", "--version"], stdout=subprocess.PIPE, text=True,
+                          check=False).stdout.strip()
+    print("== Machine ==")
+    table(["", ""], [["nproc", str(len(os.sched_getaffinity(0)))], ["CPU", model],
+                     ["memory", memory], ["kernel", platform.release()],
+                     ["JDK", "%s (%s)" % (jdk, JDK)], ["Wine", wine]], numbers=False)
+    print()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tools", required=True)
+    parser.add_argument("--tmp", required=True)
+    parser.add_argument("--launcher", required=True)
+    parser.add_argument("--win-launcher", required=True)
+    parser.add_argument("--stub-vm", required=True)
+    parser.add_argument("--part1-seconds", type=float, default=60)
+    parser.add_argument("--runs", type=int, default=30)
+    parser.add_argument("--parts", default="123")
+    args = parser.parse_args()
+    started = time.time()
+    machine()
+    if "1" in args.parts:
+        part1(args.tools, args.launcher, os.path.join(args.tmp, "p1"), args.part1_seconds)
+    if "2" in args.parts:
+        part2(args.tools, args.launcher, args.tmp, args.runs)
+    if "3" in args.parts:
+        part3(args.tools, args.win_launcher, args.stub_vm, args.tmp, args.runs)
+    print("benchmark took %.0f s" % (time.time() - started))
+
+
+if __name__ == "__main__":
+    main()
