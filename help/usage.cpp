@@ -90,11 +90,6 @@ static void WriteLines(const char* const* lines, size_t count) {
     for (size_t i = 0; i < count; i++) printf("%s\n", lines[i]);
 }
 
-// The first character of a VM name (normally '-') is dropped unseen.
-static const char* WithoutFirstCharacter(const char* name) {
-    return name[0] != '\0' ? name + 1 : name;
-}
-
 void ShowUsage(void) {
     printf("Usage: %s [-options] class [args...]\n"
            "           (to execute a class)\n"
@@ -111,8 +106,10 @@ void ShowUsage(void) {
     for (int i = 0; i < vmTable.count; i++) {
         const VmEntry* entry = &vmTable.entries[i];
         if (entry->kind == ALIASED_TO)
+            // An alias is never empty: its first character (normally '-')
+            // is dropped unseen.
             printf("    %s\t  is a synonym for the \"%s\" VM  [deprecated]\n", entry->name,
-                   WithoutFirstCharacter(entry->alias));
+                   entry->alias + 1);
     }
     printf("                  The default VM is %s.\n\n", VmTypeOf(&vmTable.entries[0]));
     for (size_t i = 0; i < sizeof usageOptions / sizeof usageOptions[0]; i++) {
