@@ -9,12 +9,17 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
 jobs=$(nproc)
-status=0
-( cd build/posix && ctest --output-on-failure -j"$jobs" ) || status=1
+passed=0 failed=0
+# Runs one suite and counts it as passed or failed.
+suite() {
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+}
+suite bash -c 'cd build/posix && ctest --output-on-failure -j"$0"' "$jobs"
 # The JVM keeps memory to the end by design, and so does the launcher.
-( cd build/posix-sanitized && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$jobs" -E support_test ) || status=1
+suite bash -c 'cd build/posix-sanitized && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$0" -E support_test' "$jobs"
 # Memcheck on launches with the real JVM; fails on an error in the launcher's code.
-bash scripts/valgrind.sh build/posix || status=1
+suite bash scripts/valgrind.sh build/posix
 # The libFuzzer targets of the core, each for FUZZ_SECONDS (default 60).
-bash scripts/fuzz.sh || status=1
-exit $status
+suite bash scripts/fuzz.sh
+echo "suites: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
