@@ -36,23 +36,6 @@ std::string NoRuntimeErr(const std::string& selector) {
 }
 
 
-// A test directory with the launcher in a subdirectory of it, so that the
-// launcher home (the test directory) holds no runtime.
-struct AppDir {
-    std::string dir;     // the test directory, its real path
-    std::string appDir;  // where the launcher lies
-    std::string tool;    // the launcher
-};
-
-AppDir NewAppDir(const std::string& tag, const std::string& sub = "app",
-                 const std::string& exe = "tool") {
-    AppDir a;
-    a.dir = Real(NewTestDir(tag));
-    a.appDir = a.dir + "/" + sub;
-    MakeDir(a.appDir);
-    a.tool = InstallLauncher(a.appDir, exe);
-    return a;
-}
 
 std::string Join(const std::string& dir, const std::vector<std::string>& names) {
     std::string path = dir + "/patch.jar";

@@ -22,20 +22,6 @@ namespace {
 
 const char kFatal[] = "Fatal exception occurred.  Program will exit.";
 
-// The launcher in dir/app, so that the launcher home (dir) holds no runtime.
-struct AppDir {
-    std::string dir, appDir, tool;
-};
-
-AppDir NewAppDir(const std::string& tag, const std::string& sub = "app",
-                 const std::string& exe = "tool") {
-    AppDir a;
-    a.dir = Real(NewTestDir(tag));
-    a.appDir = a.dir + "/" + sub;
-    MakeDir(a.appDir);
-    a.tool = InstallLauncher(a.appDir, exe);
-    return a;
-}
 
 // The part of a traced launch's output that the VM configuration reader
 // wrote: from its first row echo through its timing line.

@@ -182,3 +182,13 @@ std::string AppOutput(const std::vector<std::string>& args, const std::string& c
     for (const std::string& arg : args) command += " " + arg;
     return AppOutputWithCommand(args, classPath, command);
 }
+
+AppDir NewAppDir(const std::string& tag, const std::string& sub,
+                 const std::string& exe) {
+    AppDir a;
+    a.dir = Real(NewTestDir(tag));
+    a.appDir = a.dir + "/" + sub;
+    MakeDir(a.appDir);
+    a.tool = InstallLauncher(a.appDir, exe);
+    return a;
+}

@@ -87,3 +87,14 @@ std::string AppOutputWithCommand(const std::vector<std::string>& args, const std
 // The same when sun.java.command is mainName followed by the arguments.
 std::string AppOutput(const std::vector<std::string>& args, const std::string& classPath,
                       const std::string& mainName);
+
+// A test directory with the launcher in a subdirectory of it, so that the
+// launcher home (the test directory) holds no runtime.
+struct AppDir {
+    std::string dir;     // the test directory, its real path
+    std::string appDir;  // where the launcher lies
+    std::string tool;    // the launcher
+};
+
+AppDir NewAppDir(const std::string& tag, const std::string& sub = "app",
+                 const std::string& exe = "tool");

@@ -17,19 +17,6 @@ const char kNoRegistryKey[] =
     "Error opening registry key 'Software\\JavaSoft\\Java Runtime Environment'\n"
     "Error: could not find java.dll\n";
 const char kNoJre[] = "Error: could not find Java 2 Runtime Environment.";
-const char kBanner[] = "----_JAVA_LAUNCHER_DEBUG----\n";
-
-// Timing lines carry a measured number: "<n> micro seconds ..." becomes
-// "T micro seconds ...".
-std::string MaskTimes(const std::string& text) {
-    static const std::regex timing("(^|\n)-?[0-9]+ micro seconds");
-    return std::regex_replace(text, timing, "$1T micro seconds");
-}
-
-void MakeDirs(const std::string& path) {
-    for (size_t i = 1; i <= path.size(); i++)
-        if (i == path.size() || path[i] == '/') mkdir(path.substr(0, i).c_str(), 0755);
-}
 
 
 // "java.cfg[i] = ->row<-" for each row, as the trace echoes the jpif rows.

@@ -17,15 +17,9 @@
 
 namespace {
 
-const char kBanner[] = "----_JAVA_LAUNCHER_DEBUG----\n";
 const char kNoRegistryKey[] =
     "Error opening registry key 'Software\\JavaSoft\\Java Runtime Environment'\n"
     "Error: could not find java.dll\n";
-
-std::string MaskTimes(const std::string& text) {
-    static const std::regex timing("(^|\n)-?[0-9]+ micro seconds");
-    return std::regex_replace(text, timing, "$1T micro seconds");
-}
 
 std::vector<std::pair<std::string, std::string>> StubEnv(const std::string& dir) {
     return {{"STUBJVM_LOG", WinePath(dir + "/stub.log")}, {"STUBJVM_CLASSES", "app/Main"}};

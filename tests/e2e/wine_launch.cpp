@@ -3,17 +3,15 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <regex>
 #include <sstream>
 
 #include <gtest/gtest.h>
-
-namespace {
 
 void MakeDirs(const std::string& path) {
     for (size_t i = 1; i <= path.size(); i++)
         if (i == path.size() || path[i] == '/') mkdir(path.substr(0, i).c_str(), 0755);
 }
-}  // namespace
 
 std::string NewWinTestDir(const std::string& tag) {
     return MakeTempDirRemovedAtExit("wine-" + tag);
@@ -134,4 +132,9 @@ std::string StubMainLine(const std::string& logPath) {
     for (const std::string& line : Lines(ReadFile(logPath)))
         if (line.rfind("main ", 0) == 0) return line;
     return "<no main call>";
+}
+
+std::string MaskTimes(const std::string& text) {
+    static const std::regex timing("(^|\n)-?[0-9]+ micro seconds");
+    return std::regex_replace(text, timing, "$1T micro seconds");
 }

@@ -68,3 +68,13 @@ std::vector<std::string> Lines(const std::string& text);
 // "<no main call>"), from its log.
 std::vector<std::string> StubOptions(const std::string& logPath);
 std::string StubMainLine(const std::string& logPath);
+
+// The trace banner.
+constexpr const char* kBanner = "----_JAVA_LAUNCHER_DEBUG----\n";
+
+// Creates a directory and its parents.
+void MakeDirs(const std::string& path);
+
+// Timing lines carry a measured number: "<n> micro seconds ..." becomes
+// "T micro seconds ...".
+std::string MaskTimes(const std::string& text);

@@ -18,7 +18,6 @@ namespace {
 
 const char kKey[] = "HKLM\\Software\\JavaSoft\\Java Runtime Environment";
 const char kNoJre[] = "Error: could not find Java 2 Runtime Environment.";
-const char kBanner[] = "----_JAVA_LAUNCHER_DEBUG----\n";
 const char kNoKey[] =
     "Error opening registry key 'Software\\JavaSoft\\Java Runtime Environment'\n";
 const char kNoJavaDll[] = "Error: could not find java.dll\n";
@@ -31,16 +30,6 @@ const char kBadJavaHome[] =
 const char kDefaultCfg[] =
     "-client KNOWN\r\n-server KNOWN\r\n-hotspot ALIASED_TO -client\r\n-classic WARN\r\n"
     "-native ERROR\r\n";
-
-std::string MaskTimes(const std::string& text) {
-    static const std::regex timing("(^|\n)-?[0-9]+ micro seconds");
-    return std::regex_replace(text, timing, "$1T micro seconds");
-}
-
-void MakeDirs(const std::string& path) {
-    for (size_t i = 1; i <= path.size(); i++)
-        if (i == path.size() || path[i] == '/') mkdir(path.substr(0, i).c_str(), 0755);
-}
 
 std::string HasValue(const std::string& value) {
     return "Registry key 'Software\\JavaSoft\\Java Runtime Environment\\CurrentVersion'\n"
