@@ -27,6 +27,16 @@ std::string RowTrace(const std::vector<std::string>& rows) {
     return text;
 }
 
+// A launch whose rows were read (the trace echoes them) and whose selector
+// names no runtime: the registry has none either, so it ends with status 2.
+void ExpectRowsThenNoRuntime(const WineResult& result, const std::vector<std::string>& rows) {
+    EXPECT_EQ(2, result.status);
+    EXPECT_EQ(Crlf(kBanner + RowTrace(rows) + "T micro seconds to parse java.cfg\n"),
+              MaskTimes(result.out));
+    EXPECT_EQ(Crlf(kNoRegistryKey), result.err);
+    HasOnlyBox(result, kNoJre);
+}
+
 // A runtime home with the stub VM as its client VM.
 std::string MakeStubRuntime(const std::string& dir) {
     return MakeWinRuntimeHome(dir + "/rt", "-client KNOWN\r\n", {"client"});
@@ -108,12 +118,7 @@ TEST(WineJpifFile, NameIsTheExecutablesStemThenOneCharacterShorter) {
             EXPECT_EQ("", result.err);
             EXPECT_TRUE(result.boxes.empty());
         } else {
-            EXPECT_EQ(2, result.status);
-            EXPECT_EQ(Crlf(kBanner + RowTrace({"1.4", c.readFrom}) +
-                           "T micro seconds to parse java.cfg\n"),
-                      MaskTimes(result.out));
-            EXPECT_EQ(Crlf(kNoRegistryKey), result.err);
-            HasOnlyBox(result, kNoJre);
+            ExpectRowsThenNoRuntime(result, {"1.4", c.readFrom});
         }
     }
 }
@@ -139,12 +144,7 @@ TEST(WineJpifFile, FileNameWithoutDotInDottedDirectoryGetsJpifAppended) {
         WriteWinJpif(dir + "/dir.d/tool.exe.jpif", {"1.4", "extension added"});
 
         WineResult result = SpawnLauncher(tool, "tool", dir, {}, true);
-        EXPECT_EQ(2, result.status);
-        EXPECT_EQ(Crlf(kBanner + RowTrace({"1.4", c.readFrom}) +
-                       "T micro seconds to parse java.cfg\n"),
-                  MaskTimes(result.out));
-        EXPECT_EQ(Crlf(kNoRegistryKey), result.err);
-        HasOnlyBox(result, kNoJre);
+        ExpectRowsThenNoRuntime(result, {"1.4", c.readFrom});
     }
 }
 
