@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -128,6 +129,18 @@ inline std::string HostileBytes(uint32_t seed, size_t length, bool ctrlZ, bool k
             if (c == '\x1a' && !ctrlZ) c = 'z';
             bytes += c;
         }
+    }
+    return bytes;
+}
+
+// count jvm.cfg rows "-vm000000 KNOWN", "-vm000001 KNOWN", ..., each ended
+// by lineEnd.
+inline std::string ManyVmRows(int count, const char* lineEnd) {
+    std::string bytes;
+    char row[32];
+    for (int i = 0; i < count; i++) {
+        snprintf(row, sizeof row, "-vm%06d KNOWN%s", i, lineEnd);
+        bytes += row;
     }
     return bytes;
 }

@@ -89,16 +89,6 @@ struct VmConfigCase {
     std::string bytes;  // after a first row "-server KNOWN", the default VM
 };
 
-std::string ManyEntries(int count) {
-    std::string bytes;
-    char row[32];
-    for (int i = 0; i < count; i++) {
-        snprintf(row, sizeof row, "-vm%06d KNOWN\n", i);
-        bytes += row;
-    }
-    return bytes;
-}
-
 // Each file is read whole, its warnings and row echoes as the rules give
 // them, and the default VM then runs app.Main.
 TEST(PosixHostile, HostileVmConfigFileIsReadWholeAndTheDefaultVmRuns) {
@@ -106,7 +96,7 @@ TEST(PosixHostile, HostileVmConfigFileIsReadWholeAndTheDefaultVmRuns) {
         {"binary rows with keywords, blanks, CR, NUL", hostile::HostileBytes(11, 8000, false, true)},
         {"binary rows with 0x1A somewhere", hostile::HostileBytes(16, 8000, true, true)},
         {"random bytes with keywords, long rows", hostile::HostileBytes(13, 30000, false, true)},
-        {"200,000 entries (3.4 MB)", ManyEntries(200000)},
+        {"200,000 entries (3.4 MB)", hostile::ManyVmRows(200000, "\n")},
         {"one name of 4 MB", "-" + std::string(4 << 20, 'n') + " KNOWN\n-last KNOWN\n"},
         {"a row of 4 MB after its keyword", "-long KNOWN" + std::string(4 << 20, ' ') + "x\n"},
         {"100,000 empty lines", std::string(100000, '\n') + "-last KNOWN"},

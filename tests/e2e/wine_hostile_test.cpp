@@ -83,16 +83,6 @@ struct VmConfigCase {
     std::string bytes;  // after a first row "-client KNOWN", the default VM
 };
 
-std::string ManyEntries(int count) {
-    std::string bytes;
-    char row[32];
-    for (int i = 0; i < count; i++) {
-        snprintf(row, sizeof row, "-vm%06d KNOWN\r\n", i);
-        bytes += row;
-    }
-    return bytes;
-}
-
 // The VM configuration reader's part of a traced launch's output.
 std::string VmConfigTrace(const std::string& out) {
     size_t start = out.find("jvm.cfg[");
@@ -106,7 +96,7 @@ TEST(WineHostile, HostileVmConfigFileIsReadWholeAndTheDefaultVmRuns) {
     const std::vector<VmConfigCase> cases = {
         {"binary rows with keywords, blanks, CR, NUL", hostile::HostileBytes(11, 8000, false, true)},
         {"binary rows with 0x1A somewhere", hostile::HostileBytes(16, 8000, true, true)},
-        {"200,000 entries (3.8 MB)", ManyEntries(200000)},
+        {"200,000 entries (3.8 MB)", hostile::ManyVmRows(200000, "\r\n")},
         {"one name of 4 MB", "-" + std::string(4 << 20, 'n') + " KNOWN\r\n-last KNOWN\r\n"},
     };
     ClearRegisteredRuntime();
