@@ -34,8 +34,11 @@ void ReleaseJpifRows(void);
 // Fills jarsPath from the directory of the launcher's executable.
 void BuildJarsPath(const char* executablePath);
 
-// True when the launcher's own file is not of the plain launcher size, so
-// that a jar has been appended to it.
+// True when the launcher's own file is not of its plain size (the size its
+// plain-size record holds, else plainLauncherSize), so
+// that a jar has been appended to it; on a host whose executables may be
+// signed, unless the file is of the plain size without a certificate table
+// that counts (see UnsignedImageSize).
 bool HasAppendedArchive(void);
 
 // Chooses the start mode from the jpif rows read and the executable's

@@ -6,6 +6,7 @@
 
 #include "appdesc/appdesc.h"
 #include "launcher/launch.h"
+#include "launcher/launchlog.h"
 #include "launcher/report.h"
 #include "platform/host.h"
 
@@ -30,6 +31,7 @@ static HostTextFile* OpenJpifFile(char** name) {
     size_t stem = JpifStemLength(path);
     char* first = FormatText("%.*s.jpif", (int)stem, path);
     HostTextFile* file = HostOpenTextFile(first);
+    LogLine("jpif file %s: %s", first, file != NULL ? "opened" : "cannot be opened");
     if (file != NULL) {
         *name = first;
         return file;
@@ -38,6 +40,7 @@ static HostTextFile* OpenJpifFile(char** name) {
     if (stem == 0) return NULL;
     char* second = FormatText("%.*s.jpif", (int)(stem - 1), path);
     file = HostOpenTextFile(second);
+    LogLine("jpif file %s: %s", second, file != NULL ? "opened" : "cannot be opened");
     if (file != NULL) {
         *name = second;
         return file;
@@ -59,14 +62,20 @@ int ReadJpifFile(void) {
         if (count == maxJpifRows) {
             fprintf(stderr, "Warning: can't read more than %d entries from\n`%s'\n",
                     maxJpifRows, name);
+            LogLine("jpif file holds more than %d rows: the rest is not read", maxJpifRows);
             break;
         }
         if (traceEnabled) printf("java.cfg[%d] = ->%s<-\n", count, line.text);
+        LogLine("jpif row %d: %s", count + 1, MaskedOption(line.text));
+        if (count == 0 && strncmp(line.text, "\xef\xbb\xbf", 3) == 0)
+            LogLine("jpif row 1 begins with a UTF-8 byte-order mark, which is read as part of the row: "
+                    "save the file without it");
         jpifRows[count++] = CopyText(line.text);
     }
     free(line.text);
     HostCloseTextFile(file);
     jpifRowCount = count;
+    LogLine("jpif file: %d rows", count);
     if (traceEnabled) PrintTimingLine("%ld micro seconds to parse java.cfg\n", start);
     return count;
 }

@@ -9,6 +9,7 @@
 #include "appstart/appstart.h"
 #include "help/help.h"
 #include "launcher/launch.h"
+#include "launcher/launchlog.h"
 #include "launcher/report.h"
 #include "runtime/runtime.h"
 #include "vmstart/vmstart.h"
@@ -29,6 +30,7 @@ jobjectArray NewJavaStringArray(JNIEnv* env, char** strings, int count) {
 
 static void Shutdown(JavaVM* vm) {
     FlushOutput();
+    LogOutcome(exitStatus, pendingMessage);
     (*vm)->DestroyJavaVM(vm);
     ShowError(pendingMessage);
     FlushOutput();
@@ -37,6 +39,7 @@ static void Shutdown(JavaVM* vm) {
 
 // Describes the pending exception and ends with the fatal message.
 static void ShutdownWithException(JavaVM* vm, JNIEnv* env) {
+    LogLine("a Java exception is pending: it is described on the standard error stream");
     FlushOutput();
     (*env)->ExceptionDescribe(env);
     Shutdown(vm);
@@ -48,12 +51,17 @@ static void ShutdownWithMessage(JavaVM* vm, const char* message) {
 }
 
 static void ReportVersion(JavaVM* vm, JNIEnv* env) {
-    PrintVmVersion(env);
+    if (versionToStandardOutput)
+        PrintVmVersionToStandardOutput(env);
+    else
+        PrintVmVersion(env);
     if ((*env)->ExceptionOccurred(env) != NULL) ShutdownWithException(vm, env);
     if (versionOnly) {
-        exitStatus = 0;
+        exitStatus = exitSuccess;
         ShutdownWithMessage(vm, NULL);
     }
+    // --show-version's report ends its own line.
+    if (versionToStandardOutput) return;
     // The line feed belongs between the version and whatever follows on
     // either stream.
     FlushOutput();
@@ -69,9 +77,63 @@ static void TraceApplication(const char* className, int appArgc, char** appArgv,
     for (int i = 0; i < appArgc; i++) printf("    argv[%2d] = '%s'\n", i, appArgv[i]);
 }
 
+// The main class the module's descriptor records, or NULL with nothing
+// pending when it records none: ModuleLayer.boot().findModule(name) and its
+// descriptor's mainClass(). Any call that fails leaves its exception.
+static jstring RecordedMainClass(JNIEnv* env, const char* module) {
+    jclass layerClass = (*env)->FindClass(env, "java/lang/ModuleLayer");
+    if (layerClass == NULL) return NULL;
+    jmethodID boot = (*env)->GetStaticMethodID(env, layerClass, "boot", "()Ljava/lang/ModuleLayer;");
+    if (boot == NULL) return NULL;
+    jobject layer = (*env)->CallStaticObjectMethod(env, layerClass, boot);
+    if (layer == NULL) return NULL;
+    jmethodID findModule = (*env)->GetMethodID(env, layerClass, "findModule", "(Ljava/lang/String;)Ljava/util/Optional;");
+    if (findModule == NULL) return NULL;
+    jstring name = NewJavaString(env, module);
+    if (name == NULL) return NULL;
+    jobject found = (*env)->CallObjectMethod(env, layer, findModule, name);
+    if (found == NULL) return NULL;
+    jclass optionalClass = (*env)->FindClass(env, "java/util/Optional");
+    if (optionalClass == NULL) return NULL;
+    jmethodID orElse = (*env)->GetMethodID(env, optionalClass, "orElse", "(Ljava/lang/Object;)Ljava/lang/Object;");
+    if (orElse == NULL) return NULL;
+    jobject moduleObject = (*env)->CallObjectMethod(env, found, orElse, NULL);
+    if (moduleObject == NULL) return NULL;
+    jclass moduleClass = (*env)->GetObjectClass(env, moduleObject);
+    jmethodID getDescriptor =
+        (*env)->GetMethodID(env, moduleClass, "getDescriptor", "()Ljava/lang/module/ModuleDescriptor;");
+    if (getDescriptor == NULL) return NULL;
+    jobject descriptor = (*env)->CallObjectMethod(env, moduleObject, getDescriptor);
+    if (descriptor == NULL) return NULL;
+    jmethodID mainClass =
+        (*env)->GetMethodID(env, (*env)->GetObjectClass(env, descriptor), "mainClass", "()Ljava/util/Optional;");
+    if (mainClass == NULL) return NULL;
+    jobject recorded = (*env)->CallObjectMethod(env, descriptor, mainClass);
+    if (recorded == NULL) return NULL;
+    return (jstring)(*env)->CallObjectMethod(env, recorded, orElse, NULL);
+}
+
+// The main class of the module run: the one named after "/", else the one
+// its descriptor records.
+static jstring ModuleMainClassName(JavaVM* vm, JNIEnv* env, const char* spec) {
+    const char* slash = strchr(spec, '/');
+    if (slash != NULL) {
+        jstring name = NewJavaString(env, slash + 1);
+        if (name == NULL) ShutdownWithException(vm, env);
+        return name;
+    }
+    jstring name = RecordedMainClass(env, spec);
+    if ((*env)->ExceptionOccurred(env) != NULL) ShutdownWithException(vm, env);
+    if (name == NULL)
+        ShutdownWithMessage(vm, FormatText("Error: module %s records no main class: give -m %s/<mainclass>", spec,
+                                           spec));
+    return name;
+}
+
 // The main class's name as a Java string, from the jar's manifest or from
 // the class named.
 static jstring MainClassName(JavaVM* vm, JNIEnv* env, char* jarFile, char* className) {
+    if (moduleToRun != NULL) return ModuleMainClassName(vm, env, moduleToRun);
     if (jarFile != NULL) {
         jstring name = ReadManifestMainClass(env, jarFile);
         if ((*env)->ExceptionOccurred(env) != NULL) ShutdownWithException(vm, env);
@@ -88,7 +150,9 @@ static jstring MainClassName(JavaVM* vm, JNIEnv* env, char* jarFile, char* class
 static jclass LoadMainClass(JavaVM* vm, JNIEnv* env, jstring name, bool jarRun) {
     const char* chars = (*env)->GetStringUTFChars(env, name, NULL);
     if (chars == NULL) ShutdownWithException(vm, env);
+    LogLine("main class %s, %s", chars, jarRun ? "from the jar's Main-Class" : "as named");
     jclass mainClass = FindMainClass(env, chars);
+    if (mainClass == NULL) LogLine("main class %s: not found", chars);
     if (mainClass == NULL) {
         FlushOutput();
         (*env)->ExceptionDescribe(env);
@@ -119,7 +183,7 @@ static jmethodID FindPublicMain(JavaVM* vm, JNIEnv* env, jclass mainClass) {
 void RunApplication(JavaVM* vm, JNIEnv* env, char* jarFile, char* className, int appArgc,
                     char** appArgv, int64_t initializeStart) {
     if (versionOnly || versionAndRun) ReportVersion(vm, env);
-    if (jarFile == NULL && className == NULL) {
+    if (jarFile == NULL && className == NULL && moduleToRun == NULL) {
         // The VM still exists while the usage text is written; it is
         // destroyed afterwards like on every other way out.
         ShowUsage();
@@ -127,8 +191,9 @@ void RunApplication(JavaVM* vm, JNIEnv* env, char* jarFile, char* className, int
     }
     ReleaseVmTable();
     if (traceEnabled) TraceApplication(className, appArgc, appArgv, initializeStart);
-    exitStatus = 1;
+    exitStatus = exitFailure;
 
+    LogLine("application arguments: %d", appArgc);
     jstring name = MainClassName(vm, env, jarFile, className);
     jclass mainClass = LoadMainClass(vm, env, name, jarFile != NULL);
     jmethodID mainMethod = FindPublicMain(vm, env, mainClass);
@@ -137,10 +202,11 @@ void RunApplication(JavaVM* vm, JNIEnv* env, char* jarFile, char* className, int
     ReleaseJpifRows();
 
     FlushOutput();
+    LogLine("calling main");
     (*env)->CallStaticVoidMethod(env, mainClass, mainMethod, arguments);
     if ((*env)->ExceptionOccurred(env) != NULL) ShutdownWithException(vm, env);
     if ((*vm)->DetachCurrentThread(vm) != JNI_OK)
         ShutdownWithMessage(vm, "Could not detach main thread.");
-    exitStatus = 0;
+    exitStatus = exitSuccess;
     ShutdownWithMessage(vm, NULL);
 }

@@ -5,7 +5,8 @@ Three parts, each printed as a plain table:
   1. the Linux launcher's own work before the VM, for growing inputs;
   2. time to main through the launcher against a direct JNI program;
   3. launcher.exe under Wine with the stub VM against a trivial Windows
-     program that only creates and destroys the stub VM.
+     program that only creates and destroys the stub VM, for the 32-bit and
+     the 64-bit build, each in a prefix of its architecture.
 All timing is done by the bench's C timer (measure); this script lays out
 the inputs, checks the outcome of every run and computes the figures.
 """
@@ -339,10 +340,65 @@ def part2(tools, launcher, root, runs):
     print()
 
 
-# ---- Part 3: the Windows launcher under Wine ---------------------------------
+# ---- Part 4: the launch log's cost --------------------------------------------
 
-def wine_env(prefix, extra=None):
-    env = dict(CLEAN_ENV, WINEPREFIX=prefix, WINEARCH="win32", WINEDEBUG="-all",
+def part4(tools, launcher, root, runs):
+    print("== 4. The launch log: the same launches without and with JPIF_LAUNCHER_LOG, %d alternated runs each =="
+          % runs)
+    classes = os.path.join(tools, "classes")
+    base = os.path.join(root, "p4")
+    os.makedirs(base)
+    log = os.path.join(base, "launch.log")
+    cases = []
+    # A launch that runs main on the real JDK, and one that ends before any
+    # VM (no libjvm.so in its runtime: status 4), where the launcher's own
+    # work is all there is to measure.
+    hello = os.path.join(base, "hello")
+    shutil.copy(launcher, hello)
+    os.chmod(hello, 0o755)
+    write(hello + ".jpif", "%s\n-cp\n%s\nHello\n" % (JDK, classes))
+    cases.append(("Hello on JDK 17, time to main", hello, 0, 1))
+    home = os.path.join(base, "rt")
+    make_runtime(home, ["-server KNOWN"], None)
+    novm = os.path.join(base, "novm")
+    shutil.copy(launcher, novm)
+    os.chmod(novm, 0o755)
+    write(novm + ".jpif", "%s\n-cp\nx\nMain\n" % home)
+    cases.append(("no VM library (status 4), wall time", novm, 4, 0))
+    rows = []
+    for label, tool, status, column in cases:
+        without = ["/usr/bin/env", "-u", "JPIF_LAUNCHER_LOG", tool]
+        with_log = ["/usr/bin/env", "JPIF_LAUNCHER_LOG=" + log, tool]
+        samples = run_measure(tools, [without, with_log], runs, 3, CLEAN_ENV, capture=column == 1)
+        for name, s in zip(("without log", "with log"), samples):
+            check_statuses("%s, %s" % (label, name), s, status)
+        a, b = [[x[column] / 1000 for x in s] for s in samples]
+        lo, hi = bootstrap_ratio(b, a)
+        rows.append([label, "%.3f" % median(a), "%.3f" % iqr(a), "%.3f" % median(b), "%.3f" % iqr(b),
+                     "%.3f" % (median(b) / median(a)), "%.3f..%.3f" % (lo, hi)])
+    lines = open(log).read().count("\n")
+    table(["ms", "without log", "IQR", "with log", "IQR", "ratio", "ratio 95% CI"], rows)
+    print("(medians; the log received %d lines in all)" % lines)
+    print()
+
+
+# ---- Part 3: the Windows launchers under Wine --------------------------------
+
+# The two Windows builds: each runs in a prefix of its architecture with the
+# stub VM of its build, against floor programs of its architecture. `wine` is
+# Wine's 32-bit loader, which hands a 64-bit program over to the 64-bit one
+# through start.exe; the 64-bit programs are started by the 64-bit loader
+# directly, so that the hop is in neither figure.
+ARCHES = (
+    {"name": "win32", "bits": "32-bit", "runtime_arch": "i386", "loader": "/usr/bin/wine",
+     "suffix": ""},
+    {"name": "win64", "bits": "64-bit", "runtime_arch": "amd64", "loader": "/usr/lib/wine/wine64",
+     "suffix": "64"},
+)
+
+
+def wine_env(prefix, arch, extra=None):
+    env = dict(CLEAN_ENV, WINEPREFIX=prefix, WINEARCH=arch, WINEDEBUG="-all",
                WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d",
                HOME=os.environ.get("HOME", "/root"))
     if extra:
@@ -354,11 +410,20 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def part3(tools, win_launcher, stub_vm, root, runs):
-    print("== 3. launcher.exe under Wine with the stub VM vs a floor program, %d alternated runs each =="
-          % runs)
+def part3(tools, win_launchers, stub_vms, root, runs):
+    for arch in ARCHES:
+        part3_arch(arch, tools, win_launchers[arch["name"]], stub_vms[arch["name"]],
+                   os.path.join(root, "p3-" + arch["name"]), runs)
+
+
+def part3_arch(arch, tools, win_launcher, stub_vm, root, runs):
+    floor = "win_floor%s.exe" % arch["suffix"]
+    gui_floor = "win_floor%s_gui.exe" % arch["suffix"]
+    print("== 3. %s launcher.exe (%s) under Wine with the stub VM vs a floor program, "
+          "%d alternated runs each ==" % (arch["bits"], arch["name"], runs))
+    os.makedirs(root)
     prefix = os.path.join(root, "wineprefix")
-    base = wine_env(prefix)
+    base = wine_env(prefix, arch["name"])
     started = time.time()
     server = subprocess.Popen(["wineserver", "-p", "-f"], env=base, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL)
@@ -367,54 +432,57 @@ def part3(tools, win_launcher, stub_vm, root, runs):
                               stderr=subprocess.STDOUT, check=False)
         if boot.returncode != 0:
             fail("wineboot failed: " + boot.stdout.decode(errors="replace")[-500:])
-        print("prefix set up in %.1f s (wineserver -p, wineboot -i)" % (time.time() - started))
+        print("prefix (WINEARCH=%s) set up in %.1f s (wineserver -p, wineboot -i)"
+              % (arch["name"], time.time() - started))
 
-        home = os.path.join(root, "p3", "rt")
+        home = os.path.join(root, "rt")
         write(os.path.join(home, "bin", "java.dll"), "")
-        write(os.path.join(home, "lib", "i386", "jvm.cfg"), "-client KNOWN\r\n")
+        write(os.path.join(home, "lib", arch["runtime_arch"], "jvm.cfg"), "-client KNOWN\r\n")
         os.makedirs(os.path.join(home, "bin", "client"))
         dll = os.path.join(home, "bin", "client", "jvm.dll")
         shutil.copy(stub_vm, dll)
-        bin_dir = os.path.join(root, "p3", "app", "bin")
+        bin_dir = os.path.join(root, "app", "bin")
         os.makedirs(bin_dir)
         tool = os.path.join(bin_dir, "tool.exe")
         shutil.copy(win_launcher, tool)
         write(os.path.join(bin_dir, "tool.jpif"), windows_path(home) + "\r\napp.Main\r\n")
         options = ["-Djava.class.path=.", "-Dsun.java.command=app.Main"]
-        launcher_cmd = ["/usr/bin/wine", tool]
-        floor_cmd = ["/usr/bin/wine", os.path.join(tools, "win_floor.exe"), windows_path(dll)] + options
-        gui_floor_cmd = ["/usr/bin/wine", os.path.join(tools, "win_floor_gui.exe"),
-                         windows_path(dll)] + options
+        loader = arch["loader"]
+        launcher_cmd = [loader, tool]
+        floor_cmd = [loader, os.path.join(tools, floor), windows_path(dll)] + options
+        gui_floor_cmd = [loader, os.path.join(tools, gui_floor), windows_path(dll)] + options
         created = ["create version=0x00010002 ignoreUnrecognized=0 nOptions=2",
                    "option[0]=-Djava.class.path=.", "option[1]=-Dsun.java.command=app.Main"]
 
         # One logged run of each: the creation call happened with the
         # options, and the launcher called main.
-        log = os.path.join(root, "p3", "stub.log")
+        log = os.path.join(root, "stub.log")
         for label, command, wanted in (
                 ("launcher", launcher_cmd, created + ["main app/Main args=", "DestroyJavaVM"]),
                 ("floor", floor_cmd, created + ["DestroyJavaVM"]),
                 ("floor with the launcher's imports", gui_floor_cmd, created + ["DestroyJavaVM"])):
             if os.path.exists(log):
                 os.remove(log)
-            env = wine_env(prefix, {"STUBJVM_CLASSES": "app/Main", "STUBJVM_LOG": windows_path(log)})
+            env = wine_env(prefix, arch["name"],
+                           {"STUBJVM_CLASSES": "app/Main", "STUBJVM_LOG": windows_path(log)})
             done = subprocess.run(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                   check=False)
             lines = open(log).read().splitlines() if os.path.exists(log) else []
             missing = [w for w in wanted if w not in lines]
             if done.returncode != 0 or missing:
-                fail("%s under Wine: status %d, missing log lines %s, stderr %r"
-                     % (label, done.returncode, missing, done.stderr[-300:]))
+                fail("%s under Wine (%s): status %d, missing log lines %s, stderr %r"
+                     % (label, arch["name"], done.returncode, missing, done.stderr[-300:]))
 
-        env = wine_env(prefix, {"STUBJVM_CLASSES": "app/Main"})
-        labels = ("launcher.exe", "win_floor.exe", "win_floor_gui.exe")
+        env = wine_env(prefix, arch["name"], {"STUBJVM_CLASSES": "app/Main"})
+        labels = ("launcher.exe", floor, gui_floor)
         samples = run_measure(tools, [launcher_cmd, floor_cmd, gui_floor_cmd], runs, 3, env)
         for label, s in zip(labels, samples):
             check_statuses(label, s, 0)
         walls = [[x[0] / 1000 for x in s] for s in samples]
         rsss = [[x[2] for x in s] for s in samples]
         rows = []
-        for what, values, form in (("wall time of `wine <program>`, ms", walls, "%.2f"),
+        for what, values, form in (("wall time of `%s <program>`, ms" % os.path.basename(loader),
+                                    walls, "%.2f"),
                                    ("peak RSS (ru_maxrss), kB", rsss, "%d")):
             for j, floor_label in ((1, "floor"), (2, "floor + launcher's imports")):
                 lo, hi = bootstrap_ratio(values[0], values[j])
@@ -427,9 +495,9 @@ def part3(tools, win_launcher, stub_vm, root, runs):
         table(["", "against", "launcher.exe", "IQR", "floor", "IQR", "difference", "ratio",
                "ratio 95% CI"], rows)
         print("(launcher.exe: windowed, jpif file, runtime by row 1, stub VM creates, main of app/Main")
-        print(" returns. floor = win_floor.exe: console program importing KERNEL32 and msvcrt only;")
+        print(" returns. floor = %s: console program importing KERNEL32 and msvcrt only;" % floor)
         print(" LoadLibrary, JNI_CreateJavaVM with the same 2 options, DestroyJavaVM. floor + launcher's")
-        print(" imports = win_floor_gui.exe: the same, windowed and importing USER32 and ADVAPI32 too)")
+        print(" imports = %s: the same, windowed and importing USER32 and ADVAPI32 too)" % gui_floor)
         print()
     finally:
         subprocess.run(["wineserver", "-k"], env=base, stdout=subprocess.DEVNULL,
@@ -476,9 +544,11 @@ def main():
     parser.add_argument("--launcher", required=True)
     parser.add_argument("--win-launcher", required=True)
     parser.add_argument("--stub-vm", required=True)
+    parser.add_argument("--win64-launcher", required=True)
+    parser.add_argument("--stub-vm64", required=True)
     parser.add_argument("--part1-seconds", type=float, default=60)
     parser.add_argument("--runs", type=int, default=30)
-    parser.add_argument("--parts", default="123")
+    parser.add_argument("--parts", default="1234")
     args = parser.parse_args()
     started = time.time()
     machine()
@@ -487,7 +557,10 @@ def main():
     if "2" in args.parts:
         part2(args.tools, args.launcher, args.tmp, args.runs)
     if "3" in args.parts:
-        part3(args.tools, args.win_launcher, args.stub_vm, args.tmp, args.runs)
+        part3(args.tools, {"win32": args.win_launcher, "win64": args.win64_launcher},
+              {"win32": args.stub_vm, "win64": args.stub_vm64}, args.tmp, args.runs)
+    if "4" in args.parts:
+        part4(args.tools, args.launcher, args.tmp, args.runs)
     print("benchmark took %.0f s" % (time.time() - started))
 
 

@@ -5,7 +5,9 @@
  * usage: win_floor.exe <jvm.dll path> <VM option>...
  *
  * The JNI types are declared here, as far as this program needs them,
- * with the __stdcall convention of the 32-bit Windows JNI.
+ * with the __stdcall convention of the 32-bit Windows JNI (64-bit Windows
+ * has one calling convention, and the compiler ignores __stdcall there).
+ * Built for either architecture: win_floor.exe and win_floor64.exe.
  *
  * Built with FLOOR_WITH_LAUNCHER_IMPORTS (and -mwindows) it also imports
  * USER32 and ADVAPI32, as launcher.exe does, without calling them: the same

@@ -3,7 +3,12 @@
 # compiled in, and treats any other size of its own file as an appended jar.
 # The build fails when an executable no longer fits: record a larger size
 # here, the one place these numbers live.
-set(PLAIN_SIZE_win32_launcher 73728)
-set(PLAIN_SIZE_win32_launcher-console 73728)
-set(PLAIN_SIZE_posix_launcher 262144)
-set(PLAIN_SIZE_posix_launcher_sanitized 4194304)
+#
+# Keys: PLAIN_SIZE_<host>_<architecture>_<executable>[_sanitized], with the
+# host win32 or posix and the architecture i686 or x86_64.
+set(PLAIN_SIZE_win32_i686_launcher 131072)
+set(PLAIN_SIZE_win32_i686_launcher-console 131072)
+set(PLAIN_SIZE_win32_x86_64_launcher 139264)
+set(PLAIN_SIZE_win32_x86_64_launcher-console 139264)
+set(PLAIN_SIZE_posix_x86_64_launcher 262144)
+set(PLAIN_SIZE_posix_x86_64_launcher_sanitized 4194304)

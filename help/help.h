@@ -23,4 +23,12 @@ void ShowExeJarHelp(void);
 // Has the VM print its version; may leave a Java exception pending.
 void PrintVmVersion(JNIEnv* env);
 
+// Has a Java 9+ VM print its version on the standard output stream
+// (--version, --show-version); may leave a Java exception pending.
+void PrintVmVersionToStandardOutput(JNIEnv* env);
+
+// The version -fullversion names: the runtime's own on Java 9 and later
+// (JAVA_RUNTIME_VERSION of its release file), else "1.4".
+const char* FullVersionText(void);
+
 #endif

@@ -7,6 +7,7 @@
 #include "launcher/launch.h"
 #include "launcher/report.h"
 #include "platform/host.h"
+#include "runtime/release.h"
 #include "runtime/runtime.h"
 
 static const char* const usageOptions[] = {
@@ -32,6 +33,43 @@ static const char* const usageOptions[] = {
     "                  enable system assertions",
     "    -dsa | -disablesystemassertions",
     "                  disable system assertions",
+};
+
+// The forms a runtime of Java 9 and later adds, after the lines above.
+static const char* const modernUsageOptions[] = {
+    "    --class-path <class search path of directories and zip/jar files>",
+    "                  the same as -cp",
+    "    -p <module path>",
+    "    --module-path <module path>",
+    "                  A %c separated list of directories, each a directory",
+    "                  of modules.",
+    "    --upgrade-module-path <module path>",
+    "                  modules that replace upgradeable modules of the runtime",
+    "    --add-modules <module name>[,<module name>...]",
+    "                  root modules to resolve besides the initial module",
+    "    --limit-modules <module name>[,<module name>...]",
+    "                  limit the universe of observable modules",
+    "    --add-exports <module>/<package>=<target-module>(,<target-module>)*",
+    "    --add-opens <module>/<package>=<target-module>(,<target-module>)*",
+    "    --add-reads <module>=<target-module>(,<target-module>)*",
+    "    --patch-module <module>=<file>(%c<file>)*",
+    "    --enable-native-access <module name>[,<module name>...]",
+    "                  each takes its value as the next argument or after =",
+    "    --enable-preview",
+    "                  allow classes to depend on preview features",
+    "    -m <module>[/<mainclass>]",
+    "    --module <module>[/<mainclass>]",
+    "                  the module to run, and its main class when the module",
+    "                  records none; what follows goes to the application",
+    "    @<argument file>",
+    "                  the arguments the file holds, in its place",
+    "    --disable-@files",
+    "                  no further argument file expansion",
+    "    --version     print product version to the output stream and exit",
+    "    --show-version",
+    "                  print product version to the output stream and continue",
+    "    --help        print this help message to the output stream",
+    "    --help-extra  print help on non-standard options to the output stream",
 };
 
 static const char* const exeJarHelp[] = {
@@ -116,6 +154,11 @@ void ShowUsage(void) {
         printf(usageOptions[i], HOST_PATH_SEPARATOR);
         printf("\n");
     }
+    if (!IsModernRuntime()) return;
+    for (size_t i = 0; i < sizeof modernUsageOptions / sizeof modernUsageOptions[0]; i++) {
+        printf(modernUsageOptions[i], HOST_PATH_SEPARATOR);
+        printf("\n");
+    }
 }
 
 // The path is formed in a buffer of this size; a longer one counts as a
@@ -137,13 +180,13 @@ int ShowNonStandardUsage(void) {
         strlen(path) < nonStandardUsagePathSize ? HostOpenTextFile(path) : NULL;
     if (file == NULL) {
         fprintf(stderr, "Can't open %s\n", path);
-        return 1;
+        return exitFailure;
     }
     char buffer[128];
     size_t count;
     while ((count = HostReadText(file, buffer, sizeof buffer)) > 0) fwrite(buffer, 1, count, stdout);
     HostCloseTextFile(file);
-    return 0;
+    return exitSuccess;
 }
 
 void ShowJpifHelp(void) {
@@ -154,9 +197,41 @@ void ShowExeJarHelp(void) {
     WriteLines(exeJarHelp, sizeof exeJarHelp / sizeof exeJarHelp[0]);
 }
 
+// Java 9 and later runtimes have no sun.misc.Version; their report comes
+// from java.lang.VersionProps, written to standard error like the old one.
+// When that fails too, the first failure is left pending, as without it.
+static void PrintModernVmVersion(JNIEnv* env, bool toStandardError) {
+    jthrowable missing = (*env)->ExceptionOccurred(env);
+    (*env)->ExceptionClear(env);
+    jclass props = (*env)->FindClass(env, "java/lang/VersionProps");
+    jmethodID print = props != NULL ? (*env)->GetStaticMethodID(env, props, "print", "(Z)V") : NULL;
+    if (print != NULL) {
+        FlushOutput();
+        (*env)->CallStaticVoidMethod(env, props, print, (jboolean)(toStandardError ? JNI_TRUE : JNI_FALSE));
+        if ((*env)->ExceptionOccurred(env) == NULL) return;
+    }
+    // Asked for directly (--version), the report's own failure is the one
+    // left pending.
+    if (missing == NULL) return;
+    (*env)->ExceptionClear(env);
+    (*env)->Throw(env, missing);
+}
+
+void PrintVmVersionToStandardOutput(JNIEnv* env) {
+    PrintModernVmVersion(env, false);
+}
+
+const char* FullVersionText(void) {
+    if (IsModernRuntime() && runtimeRelease.runtimeVersion != NULL) return runtimeRelease.runtimeVersion;
+    return "1.4";
+}
+
 void PrintVmVersion(JNIEnv* env) {
     jclass version = (*env)->FindClass(env, "sun/misc/Version");
-    if (version == NULL) return;
+    if (version == NULL) {
+        if (IsModernRuntime()) PrintModernVmVersion(env, true);
+        return;
+    }
     jmethodID print = (*env)->GetStaticMethodID(env, version, "print", "()V");
     if (print == NULL) return;
     FlushOutput();

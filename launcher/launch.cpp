@@ -7,9 +7,12 @@
 #include "appdesc/appdesc.h"
 #include "appstart/appstart.h"
 #include "launcher/launch.h"
+#include "launcher/launchlog.h"
 #include "launcher/report.h"
 #include "platform/host.h"
+#include "runtime/release.h"
 #include "runtime/runtime.h"
+#include "vmstart/modernargs.h"
 #include "vmstart/vmstart.h"
 
 const char* launcherName;
@@ -33,9 +36,15 @@ int RunLauncher(int argc, char** argv) {
         traceEnabled = true;
         printf("----_JAVA_LAUNCHER_DEBUG----\n");
     }
+    OpenLaunchLog();
+    LogLine("launcher %s", LauncherExecutablePath());
+    LogLine("command line: %d arguments after the program's name", argc - 1);
     BuildJarsPath(LauncherExecutablePath());
     int rowCount = ReadJpifFile();
-    if (!ChooseStartMode(rowCount, &argc, &argv)) return 6;
+    if (!ChooseStartMode(rowCount, &argc, &argv)) {
+        LogOutcome(exitNoApplication, NULL);
+        return exitNoApplication;
+    }
 
     char* jreHome = NULL;
     char* vmLibraryPath = NULL;
@@ -43,7 +52,7 @@ int RunLauncher(int argc, char** argv) {
 
     VmEntryPoints entryPoints = {NULL, NULL};
     int64_t start = traceEnabled ? ReadTimer() : 0;
-    if (!LoadJavaVM(vmLibraryPath, &entryPoints)) exit(6);
+    if (!LoadJavaVM(vmLibraryPath, &entryPoints)) EndLaunch(exitNoApplication);
     if (traceEnabled) PrintTimingLine("%ld micro seconds to LoadJavaVM\n", start);
 
     launcherName = NameAsInvoked(argv[0]);
@@ -55,16 +64,16 @@ int RunLauncher(int argc, char** argv) {
 
     char* jarFile = NULL;
     char* className = NULL;
-    if (!ParseLauncherOptions(&argc, &argv, &jarFile, &className, &exitStatus)) exit(exitStatus);
+    if (!ParseLauncherOptions(&argc, &argv, &jarFile, &className, &exitStatus)) EndLaunch(exitStatus);
     if (jarFile != NULL) AddClassPathOption(jarFile);
+    if (jarFile != NULL && IsModernRuntime()) AddManifestOptions(jarFile);
     AddCommandProperty(className, jarFile, argc, argv);
 
     JavaVM* vm = NULL;
     JNIEnv* env = NULL;
     int64_t initializeStart = traceEnabled ? ReadTimer() : 0;
     if (!InitializeJVM(&vm, &env, &entryPoints)) {
-        ShowError("Could not create the Java virtual machine.");
-        exit(1);
+        EndLaunchWithMessage(exitFailure, "Could not create the Java virtual machine.");
     }
     RunApplication(vm, env, jarFile, className, argc, argv, initializeStart);
     return exitStatus;  // not reached: the application run ends the process

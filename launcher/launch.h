@@ -3,6 +3,15 @@
 #ifndef LAUNCH_H
 #define LAUNCH_H
 
+// The exit statuses of a launch.
+enum ExitStatus {
+    exitSuccess = 0,        // main returned normally, or a help or version option answered
+    exitFailure = 1,        // the VM or the application failed, or the command line or a file is wrong
+    exitNoRuntime = 2,      // no Java runtime found
+    exitNoVmLibrary = 4,    // no VM library at the path of the VM type chosen
+    exitNoApplication = 6,  // no application described, or the VM library did not load
+};
+
 // The launcher's name as invoked: argv[0] after its last file separator.
 // Set after the VM library is loaded; points into argv[0].
 extern const char* launcherName;

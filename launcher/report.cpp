@@ -78,15 +78,24 @@ char* CopyTextPart(const char* text, size_t length) {
     return copy;
 }
 
+char* FormatTextList(const char* format, va_list args) {
+    va_list measure;
+    va_copy(measure, args);
+    int length = vsnprintf(NULL, 0, format, measure);
+    va_end(measure);
+    if (length < 0) length = 0;
+    char* text = (char*)AllocOrExit((size_t)length + 1);
+    va_list write;
+    va_copy(write, args);
+    vsnprintf(text, (size_t)length + 1, format, write);
+    va_end(write);
+    return text;
+}
+
 char* FormatText(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    int length = vsnprintf(NULL, 0, format, args);
-    va_end(args);
-    if (length < 0) length = 0;
-    char* text = (char*)AllocOrExit((size_t)length + 1);
-    va_start(args, format);
-    vsnprintf(text, (size_t)length + 1, format, args);
+    char* text = FormatTextList(format, args);
     va_end(args);
     return text;
 }

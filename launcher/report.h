@@ -4,6 +4,7 @@
 #ifndef REPORT_H
 #define REPORT_H
 
+#include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -53,6 +54,9 @@ char* CopyTextPart(const char* text, size_t length);
 
 // A new text made with AllocOrExit from a printf format, as long as needed.
 char* FormatText(const char* format, ...);
+
+// The same from a va_list, which it leaves unused (it works on copies).
+char* FormatTextList(const char* format, va_list args);
 
 // A text that grows as it is appended to; doubling keeps appends linear.
 struct TextBuffer {

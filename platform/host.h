@@ -26,11 +26,21 @@ size_t HostExecutablePath(char* buffer, size_t size);
 // when the file cannot be opened or measured.
 uint32_t HostFileSize32(const char* path);
 
+// The bytes of the running executable's own data record name (a resource
+// of the type RT_RCDATA on Windows), valid for the whole process, with
+// their count in *size; NULL when the executable holds no such record or
+// the host keeps none in its executables.
+const void* HostOwnRecord(const char* name, size_t* size);
+
 // ---- Files and directories --------------------------------------------
 
 // True when something (a file or a directory) exists at path. Nothing is
 // opened.
 bool HostPathExists(const char* path);
+
+// True when path is a full path, one that does not depend on the current
+// directory or drive.
+bool HostIsFullPath(const char* path);
 
 // A file opened for reading as text: a carriage return directly before a
 // line feed is dropped, and a byte 0x1A ends the file.
@@ -50,6 +60,23 @@ size_t HostReadText(HostTextFile* file, char* buffer, size_t size);
 
 // Closes the file; file may not be used afterwards.
 void HostCloseTextFile(HostTextFile* file);
+
+// A file opened for reading its bytes as they are stored, at any offset.
+struct HostFile;
+
+// Opens the file at path for reading. Returns NULL when it cannot be
+// opened, and also when path names a directory.
+HostFile* HostOpenFile(const char* path);
+
+// Reads up to size bytes at offset into buffer and returns how many were
+// read: fewer only at the end of the file or on a read error.
+size_t HostReadFileAt(HostFile* file, uint64_t offset, void* buffer, size_t size);
+
+// The file's size in bytes, or 0 when it cannot be measured.
+uint64_t HostFileLength(HostFile* file);
+
+// Closes the file; file may not be used afterwards.
+void HostCloseFile(HostFile* file);
 
 // Calls onJar once for every entry of directory whose name matches "*.jar",
 // with the entry's name without the directory, in the host's order. A
@@ -79,6 +106,38 @@ bool HostQueryRegistryValue(HostRegistryKey* key, const char* name,
 // Closes a key that HostOpenRegistryKey opened.
 void HostCloseRegistryKey(HostRegistryKey* key);
 
+// The two roots the launcher reads runtimes' records from.
+enum HostRegistryRoot { HOST_LOCAL_MACHINE, HOST_CURRENT_USER };
+
+// Opens the key name below root for reading, as HostOpenRegistryKey does
+// below HKEY_LOCAL_MACHINE. A host without a registry always returns NULL.
+HostRegistryKey* HostOpenRegistryRootKey(HostRegistryRoot root, const char* name);
+
+// Calls onSubkey once for every subkey of key, with its name, in the
+// registry's order; the name is valid only during the call. A key that
+// cannot be listed gives no calls.
+void HostForEachRegistrySubkey(HostRegistryKey* key,
+                               void (*onSubkey)(const char* name, void* context),
+                               void* context);
+
+// ---- Installed runtimes -----------------------------------------------
+
+// Calls onDirectory once for every directory where the host's package
+// system installs Java runtimes (on Linux each directory under
+// /usr/lib/jvm, a directory reached through several links once), with its
+// full path, in a fixed order; the path is valid only during the call. A
+// host whose runtimes are found through its registry gives no calls.
+void HostForEachInstalledRuntime(void (*onDirectory)(const char* path, void* context),
+                                 void* context);
+
+// ---- The process ------------------------------------------------------
+
+// True when the process runs with more rights than the user who started it
+// (an elevated administrator token on Windows; differing real and
+// effective user ids on POSIX): settings that any user can write, such as
+// JAVA_HOME, must then not choose the code it loads.
+bool HostProcessIsElevated(void);
+
 // ---- Libraries --------------------------------------------------------
 
 // Loads the library at path into the process and returns a handle for
@@ -87,6 +146,11 @@ void* HostLoadLibrary(const char* path);
 
 // The address of the exported symbol name of library, or NULL.
 void* HostFindSymbol(void* library, const char* name);
+
+// Why the last HostLoadLibrary that failed failed, as the system said it
+// right after the call: its error code (0 where the host's loader has none)
+// and its text (never NULL; valid until the next load).
+int HostLoadError(const char** text);
 
 // Writes the full path of the VM library loaded in the process (the module
 // named by HOST_VM_LIBRARY_NAME) into buffer, as HostExecutablePath does.
@@ -97,8 +161,31 @@ size_t HostLoadedVmLibraryPath(char* buffer, size_t size);
 
 // Shows text in a modal error box with no owner, an OK button and the error
 // icon, and returns once the user has dismissed it. A failure to show the
-// box is ignored.
+// box is ignored. A host or program that shows no boxes (the POSIX host,
+// the console variant of the Windows launcher) writes
+// "<title>: <text>\n" to the standard error stream instead, in one write;
+// without such a stream nothing.
 void HostShowMessageBox(const char* text, const char* title);
+
+// ---- The launch log ---------------------------------------------------
+
+struct HostLogFile;
+
+// Opens the file at path for appending, creating it when needed (on POSIX
+// with mode 0600 and never through a symbolic link). Returns NULL when it
+// cannot be opened.
+HostLogFile* HostOpenLogFile(const char* path);
+
+// Appends length bytes to the log in one write, so that lines of launches
+// writing at the same time never tear and nothing waits in a buffer when
+// the process ends. A failed write is ignored.
+void HostWriteLogFile(HostLogFile* log, const char* bytes, size_t length);
+
+// The process's id.
+unsigned long HostProcessId(void);
+
+// Milliseconds of a clock that only moves forward, for the log's own times.
+uint64_t HostMillisecondClock(void);
 
 // ---- Timer ------------------------------------------------------------
 

@@ -61,7 +61,9 @@ struct JNINativeInterface_ {
     void* unused7[2];  // 7-8: FromReflectedMethod, FromReflectedField
     jobject(JNICALL* ToReflectedMethod)(JNIEnv* env, jclass cls,
                                         jmethodID method, jboolean isStatic);  // 9
-    void* unused10[5];  // 10-14: GetSuperclass ... ThrowNew
+    void* unused10[3];  // 10-12: GetSuperclass ... ToReflectedField
+    jint(JNICALL* Throw)(JNIEnv* env, jthrowable throwable);  // 13
+    void* unused14[1];  // 14: ThrowNew
     jthrowable(JNICALL* ExceptionOccurred)(JNIEnv* env);  // 15
     void(JNICALL* ExceptionDescribe)(JNIEnv* env);        // 16
     void(JNICALL* ExceptionClear)(JNIEnv* env);           // 17
@@ -83,7 +85,9 @@ struct JNINativeInterface_ {
     jmethodID(JNICALL* GetStaticMethodID)(JNIEnv* env, jclass cls,
                                           const char* name,
                                           const char* signature);  // 113
-    void* unused114[27];  // 114-140: CallStaticObjectMethod ... CallStaticDoubleMethodA
+    jobject (*CallStaticObjectMethod)(JNIEnv* env, jclass cls, jmethodID method,
+                                      ...);  // 114
+    void* unused115[26];  // 115-140: CallStaticObjectMethodV ... CallStaticDoubleMethodA
     void (*CallStaticVoidMethod)(JNIEnv* env, jclass cls, jmethodID method,
                                  ...);  // 141
     void* unused142[27];  // 142-168: CallStaticVoidMethodV ... GetStringUTFLength

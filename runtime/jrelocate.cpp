@@ -6,6 +6,7 @@
 
 #include "appdesc/appdesc.h"
 #include "launcher/launch.h"
+#include "launcher/launchlog.h"
 #include "launcher/report.h"
 #include "platform/host.h"
 #include "runtime/runtime.h"
@@ -32,12 +33,18 @@ bool LauncherHomeDir(char** home) {
 }
 
 bool ReadRegistryString(HostRegistryKey* key, const char* name, char* buffer,
-                        unsigned long size) {
+                        unsigned long size, const char** refusal) {
+    const char* ignored;
+    if (refusal == NULL) refusal = &ignored;
     bool isText = false;
     unsigned long dataSize = 0;
+    *refusal = "missing";
     if (!HostQueryRegistryValue(key, name, &isText, NULL, &dataSize)) return false;
+    *refusal = !isText ? "not of type REG_SZ" : "too long";
     if (!isText || dataSize >= size) return false;
+    *refusal = "unreadable";
     if (!HostQueryRegistryValue(key, name, &isText, buffer, &dataSize)) return false;
+    *refusal = NULL;
     // A value stored without its terminating zero still ends here; the size
     // test above leaves room for it.
     buffer[dataSize] = '\0';
@@ -48,7 +55,7 @@ bool ReadRegistryString(HostRegistryKey* key, const char* name, char* buffer,
 // warns.
 static void TraceRegisteredVersion(HostRegistryKey* versionKey, const char* version) {
     char micro[registryTextSize];
-    if (!ReadRegistryString(versionKey, "MicroVersion", micro, sizeof micro)) {
+    if (!ReadRegistryString(versionKey, "MicroVersion", micro, sizeof micro, NULL)) {
         printf("Warning: Can't read MicroVersion\n");
         micro[0] = '\0';
     }
@@ -58,11 +65,17 @@ static void TraceRegisteredVersion(HostRegistryKey* versionKey, const char* vers
 static bool ReadRegisteredHome(HostRegistryKey* runtime, const char* version, char** home) {
     HostRegistryKey* versionKey = HostOpenRegistryKey(runtime, version);
     if (versionKey == NULL) {
+        LogLine("registry key HKEY_LOCAL_MACHINE\\%s\\%s: missing", runtimeKey, version);
         fprintf(stderr, "Error opening registry key '%s\\%s'\n", runtimeKey, version);
         return false;
     }
     char javaHome[registryTextSize];
-    bool found = ReadRegistryString(versionKey, "JavaHome", javaHome, sizeof javaHome);
+    const char* refusal = NULL;
+    bool found = ReadRegistryString(versionKey, "JavaHome", javaHome, sizeof javaHome, &refusal);
+    if (found)
+        LogLine("registry value HKEY_LOCAL_MACHINE\\%s\\%s\\JavaHome: %s", runtimeKey, version, javaHome);
+    else
+        LogLine("registry value HKEY_LOCAL_MACHINE\\%s\\%s\\JavaHome: %s", runtimeKey, version, refusal);
     if (!found) {
         fprintf(stderr, "Failed reading value of registry key:\n\t%s\\%s\\JavaHome\n",
                 runtimeKey, version);
@@ -77,19 +90,25 @@ static bool ReadRegisteredHome(HostRegistryKey* runtime, const char* version, ch
 bool LookupRegisteredJre(char** home) {
     HostRegistryKey* runtime = HostOpenRegistryKey(NULL, runtimeKey);
     if (runtime == NULL) {
+        LogLine("registry key HKEY_LOCAL_MACHINE\\%s: missing", runtimeKey);
         fprintf(stderr, "Error opening registry key '%s'\n", runtimeKey);
         return false;
     }
     bool found = false;
     char version[registryTextSize];
-    if (!ReadRegistryString(runtime, "CurrentVersion", version, sizeof version)) {
+    const char* refusal = NULL;
+    if (!ReadRegistryString(runtime, "CurrentVersion", version, sizeof version, &refusal)) {
+        LogLine("registry value HKEY_LOCAL_MACHINE\\%s\\CurrentVersion: %s", runtimeKey, refusal);
         fprintf(stderr, "Failed reading value of registry key:\n\t%s\\CurrentVersion\n",
                 runtimeKey);
     } else if (strcmp(version, "1.4") != 0) {
+        LogLine("registry value HKEY_LOCAL_MACHINE\\%s\\CurrentVersion: %s, but 1.4 is required", runtimeKey,
+                version);
         fprintf(stderr,
                 "Registry key '%s\\CurrentVersion'\nhas value '%s', but '1.4' is required.\n",
                 runtimeKey, version);
     } else {
+        LogLine("registry value HKEY_LOCAL_MACHINE\\%s\\CurrentVersion: %s", runtimeKey, version);
         found = ReadRegisteredHome(runtime, version, home);
     }
     HostCloseRegistryKey(runtime);
@@ -101,13 +120,18 @@ static bool HoldsRuntime(const char* home, const char* subdirectory) {
                              subdirectory[0] != '\0' ? HOST_FILE_SEPARATOR_TEXT : "",
                              subdirectory);
     bool exists = HostPathExists(probe);
+    LogLine("probe %s: %s", probe, exists ? "exists" : "missing");
     free(probe);
     return exists;
 }
 
 // The launcher home holds the runtime itself, or a private one in "jre".
 static bool FindRuntimeAtLauncherHome(char** jreHome) {
-    if (!LauncherHomeDir(jreHome)) return false;
+    if (!LauncherHomeDir(jreHome)) {
+        LogLine("launcher home: none, the executable's directory has no parent");
+        return false;
+    }
+    LogLine("launcher home %s", *jreHome);
     if (HoldsRuntime(*jreHome, "")) return true;
     if (HoldsRuntime(*jreHome, "jre")) {
         char* withJre = FormatText("%s" HOST_FILE_SEPARATOR_TEXT "jre", *jreHome);
@@ -123,6 +147,7 @@ static bool FindRuntime(char** jreHome) {
     // A selector that is a path replaces the registry: the registry is not
     // asked even when that path holds no runtime.
     if (jreSelector != NULL && strchr(jreSelector, HOST_FILE_SEPARATOR) != NULL) {
+        LogLine("runtime selector %s: a path", jreSelector);
         free(*jreHome);
         *jreHome = CopyText(jreSelector);
         if (HoldsRuntime(jreSelector, "")) return true;
@@ -130,13 +155,22 @@ static bool FindRuntime(char** jreHome) {
                 jreSelector);
         return false;
     }
+    if (jreSelector != NULL && IsMinimumVersionSelector(jreSelector)) {
+        LogLine("runtime selector %s: a least version", jreSelector);
+        return FindRuntimeByVersion(jreSelector, jreHome);
+    }
+    LogLine("runtime selector %s: the registry's record of the runtime 1.4", jreSelector);
     if (LookupRegisteredJre(jreHome)) return true;
     fprintf(stderr, "Error: could not find " HOST_PROBE_NAME "\n");
     return false;
 }
 
 bool LocateJre(char** jreHome) {
-    if (!FindRuntime(jreHome)) return false;
+    if (!FindRuntime(jreHome)) {
+        LogLine("no runtime found");
+        return false;
+    }
+    LogLine("runtime home %s", *jreHome);
     if (traceEnabled) printf("JRE path is %s\n", *jreHome);
     return true;
 }

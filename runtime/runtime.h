@@ -10,7 +10,8 @@ enum VmKind {
     KNOWN = 0,       // a usable VM
     ALIASED_TO = 1,  // a synonym for the VM named by its alias
     WARN = 2,        // no longer supported: the default VM is used instead
-    ERROR = 3        // no longer supported: the launch ends
+    ERROR = 3,       // no longer supported: the launch ends
+    IGNORE = 4       // not shipped by this runtime: the default VM is used instead
 };
 
 // One row of jvm.cfg.
@@ -40,23 +41,38 @@ bool LauncherHomeDir(char** home);
 
 // Reads the REG_SZ value name of key into buffer (size bytes). Fails when
 // the value is missing, of another type, size bytes long or longer, or
-// unreadable. The text read is always NUL-terminated.
+// unreadable; *refusal (when refusal is not NULL) then says which in a few
+// words. The text read is always NUL-terminated.
 bool ReadRegistryString(HostRegistryKey* key, const char* name, char* buffer,
-                        unsigned long size);
+                        unsigned long size, const char** refusal);
 
 // The "JavaHome" of the registry's record of the runtime 1.4. On failure
 // its message is already written to the standard error stream.
 bool LookupRegisteredJre(char** home);
 
+// Whether a jpif row 1 asks for a least version: a version of decimal
+// numbers and dots followed by a plus sign and nothing else ("17+").
+bool IsMinimumVersionSelector(const char* selector);
+
+// Finds the newest runtime of at least the version selector names ("17+"):
+// JAVA_HOME when it qualifies, else the newest qualifying runtime the
+// machine has installed. When none qualifies, each candidate and why it was
+// refused is written to the standard error stream. Trace mode lists every
+// candidate looked at.
+bool FindRuntimeByVersion(const char* selector, char** jreHome);
+
 // Finds the runtime home: the launcher home, else a selector that is a
-// path, else the registry. On failure its message is already written to
+// path, else a least version's search, else the registry. On failure its message is already written to
 // the standard error stream; *jreHome then holds what the search left.
 bool LocateJre(char** jreHome);
 
 // ---- VM configuration file --------------------------------------------
 
 // Reads the runtime's jvm.cfg into vmTable and returns the entry count.
-// Ends the process with status 1 when the file cannot be opened.
+// The file is the host's HOST_VM_CONFIG_FILE; only when nothing exists
+// there is HOST_VM_CONFIG_FALLBACK_FILE read instead, the layout of Java 9
+// and later. Ends the process with status 1, naming the first path, when
+// neither can be opened.
 int LoadVmConfig(const char* jreHome);
 
 // The index of the first entry named text (a leading "-J" skipped), or -1.

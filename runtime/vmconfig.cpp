@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "launcher/launch.h"
+#include "launcher/launchlog.h"
 #include "launcher/report.h"
 #include "platform/host.h"
 #include "runtime/runtime.h"
@@ -41,12 +43,14 @@ static void GrowVmTable(void) {
 }
 
 // The keyword is matched by its first characters, so KNOWNS counts as
-// KNOWN and WARNING as WARN.
+// KNOWN and WARNING as WARN. IGNORE, the mark of Java 9 and later runtimes
+// for a VM type they do not ship, is tried after the other four.
 static bool MatchKeyword(const char* word, VmKind* kind) {
     static const struct {
         const char* keyword;
         VmKind kind;
-    } keywords[] = {{"KNOWN", KNOWN}, {"ALIASED_TO", ALIASED_TO}, {"WARN", WARN}, {"ERROR", ERROR}};
+    } keywords[] = {{"KNOWN", KNOWN}, {"ALIASED_TO", ALIASED_TO}, {"WARN", WARN}, {"ERROR", ERROR},
+                    {"IGNORE", IGNORE}};
     for (size_t i = 0; i < sizeof keywords / sizeof keywords[0]; i++) {
         if (strncmp(word, keywords[i].keyword, strlen(keywords[i].keyword)) == 0) {
             *kind = keywords[i].kind;
@@ -56,11 +60,27 @@ static bool MatchKeyword(const char* word, VmKind* kind) {
     return false;
 }
 
+// Writes a warning on jvm.cfg (format holds the line number, then the path)
+// and logs it.
+static void WarnVmConfig(const char* format, int lineNumber, const char* path) {
+    fprintf(stderr, format, lineNumber, path);
+    if (LaunchLogOpen()) {
+        char* text = FormatText(format, lineNumber, path);
+        text[strlen(text) - 1] = '\0';  // the line feed
+        LogLine("jvm.cfg %s", text);
+        free(text);
+    }
+}
+
+static const char* KindName(VmKind kind) {
+    static const char* const names[] = {"KNOWN", "ALIASED_TO", "WARN", "ERROR", "IGNORE"};
+    return names[kind];
+}
+
 // Examines one row that is not a comment: writes its warnings and, unless
 // the row is skipped, stores its entry.
 static void ReadVmRow(const char* row, int lineNumber, const char* path) {
-    if (row[0] != '-')
-        fprintf(stderr, "Warning: no leading - on line %d of `%s'\n", lineNumber, path);
+    if (row[0] != '-') WarnVmConfig("Warning: no leading - on line %d of `%s'\n", lineNumber, path);
     if (vmTable.count == vmTable.capacity) GrowVmTable();
 
     const char* nameEnd = SkipToken(row);
@@ -70,16 +90,16 @@ static void ReadVmRow(const char* row, int lineNumber, const char* path) {
     const char* alias = NULL;
     const char* aliasEnd = NULL;
     if (*word == '\0') {
-        fprintf(stderr, "Warning: missing VM type on line %d of `%s'\n", lineNumber, path);
+        WarnVmConfig("Warning: missing VM type on line %d of `%s'\n", lineNumber, path);
         skipped = true;
     } else if (!MatchKeyword(word, &kind)) {
-        fprintf(stderr, "Warning: unknown VM type on line %d of `%s'\n", lineNumber, path);
+        WarnVmConfig("Warning: unknown VM type on line %d of `%s'\n", lineNumber, path);
         kind = KNOWN;
     } else if (kind == ALIASED_TO) {
         alias = SkipBlanks(SkipToken(word));
         aliasEnd = SkipToken(alias);
         if (alias == aliasEnd) {
-            fprintf(stderr, "Warning: missing VM alias on line %d of `%s'\n", lineNumber, path);
+            WarnVmConfig("Warning: missing VM alias on line %d of `%s'\n", lineNumber, path);
             skipped = true;
         }
     }
@@ -94,16 +114,40 @@ static void ReadVmRow(const char* row, int lineNumber, const char* path) {
     entry->name = name;
     entry->kind = kind;
     entry->alias = kind == ALIASED_TO ? CopyTextPart(alias, (size_t)(aliasEnd - alias)) : NULL;
+    LogLine("jvm.cfg entry %d: %s %s%s%s", vmTable.count - 1, name, KindName(kind), entry->alias != NULL ? " " : "",
+            entry->alias != NULL ? entry->alias : "");
+}
+
+// Opens the runtime's jvm.cfg and sets *path to the file opened: the
+// architecture's own file, or where nothing at all exists there, the one
+// directly in lib that Java 9 and later runtimes have. The first file is
+// opened before its existence is asked, so that a file the host opens but
+// cannot examine (a path too long for it) is still read.
+static HostTextFile* OpenVmConfig(const char* jreHome, char** path) {
+    *path = FormatText("%s" HOST_FILE_SEPARATOR_TEXT HOST_VM_CONFIG_FILE, jreHome);
+    HostTextFile* own = HostOpenTextFile(*path);
+    if (own != NULL || HOST_VM_CONFIG_FALLBACK_FILE[0] == '\0' || HostPathExists(*path)) return own;
+    char* fallback = FormatText("%s" HOST_FILE_SEPARATOR_TEXT HOST_VM_CONFIG_FALLBACK_FILE, jreHome);
+    HostTextFile* file = HostOpenTextFile(fallback);
+    if (file == NULL) {
+        LogLine("jvm.cfg %s: missing, and %s cannot be opened", *path, fallback);
+        free(fallback);
+        return NULL;
+    }
+    LogLine("jvm.cfg %s: missing, reading %s", *path, fallback);
+    free(*path);
+    *path = fallback;
+    return file;
 }
 
 int LoadVmConfig(const char* jreHome) {
     int64_t start = traceEnabled ? ReadTimer() : 0;
-    char* path = FormatText("%s" HOST_FILE_SEPARATOR_TEXT HOST_VM_CONFIG_FILE, jreHome);
-    HostTextFile* file = HostOpenTextFile(path);
+    char* path = NULL;
+    HostTextFile* file = OpenVmConfig(jreHome, &path);
     if (file == NULL) {
-        ShowErrorWith("Error: could not open `%s'", path);
-        exit(1);
+        EndLaunchWithMessage(exitFailure, MessageWith("Error: could not open `%s'", path));
     }
+    LogLine("jvm.cfg %s: reading", path);
     // Every physical line counts, comments included, so that the numbers in
     // the warnings are the file's own line numbers.
     int lineNumber = 0;

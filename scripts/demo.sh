@@ -38,5 +38,5 @@ echo "\$ $work/jdk/bin/hello-app -Xmx64m three"
 "$work/jdk/bin/hello-app" -Xmx64m three
 
 echo
-echo "== 4. The Windows launcher was built too:"
-file build/win32/launcher.exe
+echo "== 4. The Windows launchers were built too (32-bit and 64-bit):"
+file build/win32/launcher.exe build/win64/launcher.exe

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine when needed, builds every variant and runs
 # every test: unit tests, the Linux launcher against the machine's JDK, the
-# Windows launcher under Wine, the Linux tests again under the sanitizers, and
+# four Windows executables under Wine (32-bit and 64-bit, windowed and
+# console), the Linux tests again under the sanitizers, and
 # the fuzz targets of the core for a bounded time (scripts/fuzz.sh), and
 # valgrind's memcheck on launches with the real JVM (scripts/valgrind.sh).
 set -euo pipefail

@@ -5,7 +5,10 @@
 
 #include "help/help.h"
 #include "launcher/launch.h"
+#include "launcher/launchlog.h"
 #include "launcher/report.h"
+#include "runtime/release.h"
+#include "vmstart/modernoptions.h"
 #include "vmstart/vmstart.h"
 
 JavaVMOption* vmOptions;
@@ -32,11 +35,17 @@ void AddClassPathOption(const char* path) {
     AppendVmOption(FormatText("-Djava.class.path=%s", path), NULL);
 }
 
+const char* const commandPropertyPrefix = "-Dsun.java.command=";
+const char* commandPropertyName;
+int commandPropertyArguments;
+
 void AddCommandProperty(const char* className, const char* jarFile, int appArgc,
                         char** appArgv) {
-    const char* name = className != NULL ? className : jarFile;
+    const char* name = className != NULL ? className : jarFile != NULL ? jarFile : moduleToRun;
     if (name == NULL) return;
-    static const char prefix[] = "-Dsun.java.command=";
+    commandPropertyName = name;
+    commandPropertyArguments = appArgc;
+    const char* prefix = commandPropertyPrefix;
     size_t length = strlen(prefix) + strlen(name);
     for (int i = 0; i < appArgc; i++) length += 1 + strlen(appArgv[i]);
     // Arguments are joined by single blanks, unquoted, as the property has
@@ -89,24 +98,101 @@ static bool IsRetiredOption(const char* arg) {
            strcmp(arg, "-noasyncgc") == 0;
 }
 
-enum ParseStep { nextArgument, endParsing, endLaunch };
+enum ParseStep { nextArgument, endParsing, endLaunch, moduleNamed };
+
+const char* moduleToRun;
+bool versionToStandardOutput;
+
+// Ends the launch for an option whose value is missing: the box naming the
+// option as typed, then the usage text.
+static ParseStep MissingValue(const char* format, const char* arg, int* exitStatus) {
+    char* message = MessageWith(format, arg);
+    LogOutcome(exitFailure, message);
+    ShowError(message);
+    ShowUsage();
+    *exitStatus = exitFailure;
+    return endLaunch;
+}
+
+// A value option of Java 9 and later: the class path's value becomes a class
+// path entry, every other one VM option "<name>=<value>".
+static void TakeValueOption(const ValueOption* option, const char* value) {
+    if (option->vmName == NULL)
+        AddClassPathOption(value);
+    else
+        AppendVmOption(FormatText("%s=%s", option->vmName, value), NULL);
+}
+
+// The module to run ("<module>[/<mainclass>]"), from "-m", "--module" or
+// "--module=": its module becomes the VM's initial module at this place of
+// the option list.
+static ParseStep TakeModule(const char* arg, const char* spec, int* exitStatus) {
+    if (spec == NULL || spec[0] == '\0' || spec[0] == '/')
+        return MissingValue("%s requires module name", arg, exitStatus);
+    moduleToRun = spec;
+    const char* slash = strchr(spec, '/');
+    size_t length = slash != NULL ? (size_t)(slash - spec) : strlen(spec);
+    AppendVmOption(FormatText("-Djdk.module.main=%.*s", (int)length, spec), NULL);
+    return moduleNamed;
+}
+
+// The options of Java 9 and later runtimes; true when arg was one of them,
+// with *step what follows.
+static bool ParseModernOption(int argc, char** argv, int* i, char* arg, int* exitStatus, ParseStep* step) {
+    const ValueOption* option;
+    const char* value;
+    *step = nextArgument;
+    if ((option = SeparateValueOption(arg)) != NULL) {
+        if (*i >= argc) {
+            *step = MissingValue(option->missing, arg, exitStatus);
+        } else {
+            TakeValueOption(option, argv[(*i)++]);
+        }
+    } else if ((option = JoinedValueOption(arg, &value)) != NULL) {
+        if (value[0] == '\0')
+            *step = MissingValue(option->missing, arg, exitStatus);
+        else
+            TakeValueOption(option, value);
+    } else if (IsModuleOption(arg)) {
+        *step = TakeModule(arg, *i < argc ? argv[(*i)++] : NULL, exitStatus);
+    } else if (IsJoinedModuleOption(arg, &value)) {
+        *step = TakeModule(arg, value, exitStatus);
+    } else if (strcmp(arg, "--version") == 0) {
+        versionOnly = true;
+        versionToStandardOutput = true;
+        *step = endParsing;
+    } else if (strcmp(arg, "--show-version") == 0) {
+        versionAndRun = true;
+        versionToStandardOutput = true;
+    } else if (strcmp(arg, "--help") == 0) {
+        ShowUsage();
+        *exitStatus = exitSuccess;
+        *step = endLaunch;
+    } else if (strcmp(arg, "--help-extra") == 0) {
+        *exitStatus = ShowNonStandardUsage();
+        *step = endLaunch;
+    } else {
+        return false;
+    }
+    return true;
+}
 
 // Handles the options that answer at once and end the launch.
 static bool AnswerOption(const char* arg, int* exitStatus) {
     if (strcmp(arg, "-help") == 0 || strcmp(arg, "-h") == 0 || strcmp(arg, "-?") == 0) {
         ShowUsage();
-        *exitStatus = 0;
+        *exitStatus = exitSuccess;
     } else if (strcmp(arg, "-X") == 0) {
         *exitStatus = ShowNonStandardUsage();
     } else if (strcmp(arg, "-jpifhelp") == 0) {
         ShowJpifHelp();
-        *exitStatus = 0;
+        *exitStatus = exitSuccess;
     } else if (strcmp(arg, "-exejarhelp") == 0) {
         ShowExeJarHelp();
-        *exitStatus = 0;
+        *exitStatus = exitSuccess;
     } else if (strcmp(arg, "-fullversion") == 0) {
-        fprintf(stderr, "%s full version \"%s\"\n", launcherName, "1.4");
-        *exitStatus = 0;
+        fprintf(stderr, "%s full version \"%s\"\n", launcherName, FullVersionText());
+        *exitStatus = exitSuccess;
     } else {
         return false;
     }
@@ -118,13 +204,11 @@ static bool AnswerOption(const char* arg, int* exitStatus) {
 static ParseStep ParseOption(int argc, char** argv, int* i, bool* jarFlag, int* exitStatus) {
     char* arg = argv[(*i)++];
     const char* translation;
-    if (strcmp(arg, "-classpath") == 0 || strcmp(arg, "-cp") == 0) {
-        if (*i >= argc) {
-            ShowErrorWith("%s requires class path specification", arg);
-            ShowUsage();
-            *exitStatus = 1;
-            return endLaunch;
-        }
+    ParseStep modernStep;
+    if (IsModernRuntime() && ParseModernOption(argc, argv, i, arg, exitStatus, &modernStep)) {
+        return modernStep;
+    } else if (strcmp(arg, "-classpath") == 0 || strcmp(arg, "-cp") == 0) {
+        if (*i >= argc) return MissingValue("%s requires class path specification", arg, exitStatus);
         AddClassPathOption(argv[(*i)++]);
     } else if (strcmp(arg, "-jar") == 0) {
         *jarFlag = true;
@@ -152,16 +236,26 @@ static ParseStep ParseOption(int argc, char** argv, int* i, bool* jarFlag, int* 
 
 bool ParseLauncherOptions(int* argc, char*** argv, char** jarFile, char** className,
                           int* exitStatus) {
-    *exitStatus = 1;
+    *exitStatus = exitFailure;
     bool jarFlag = false;
     int i = 0;
     while (i < *argc && (*argv)[i] != NULL && (*argv)[i][0] == '-') {
         ParseStep step = ParseOption(*argc, *argv, &i, &jarFlag, exitStatus);
         if (step == endLaunch) return false;
         if (step == endParsing) return true;
+        if (step == moduleNamed) {
+            // Everything after the module goes to the application.
+            LogLine("module to run: %s", moduleToRun);
+            *jarFile = NULL;
+            *className = NULL;
+            *argv += i;
+            *argc -= i;
+            return true;
+        }
     }
     if (i >= *argc || (*argv)[i] == NULL) return true;
     char* target = (*argv)[i];
+    LogLine("%s to run: %s", jarFlag ? "jar" : "class", target);
     if (jarFlag) {
         *jarFile = target;
         *className = NULL;

@@ -3,15 +3,40 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "launcher/launch.h"
+#include "launcher/launchlog.h"
 #include "launcher/report.h"
 #include "platform/host.h"
+#include "runtime/libarch.h"
 #include "vmstart/vmstart.h"
+
+// Says in the log why the library did not load: the system's code and
+// text, and in plain words when the library is of the other machine.
+static void LogLoadFailure(const char* vmLibraryPath) {
+    const char* text = NULL;
+    int code = HostLoadError(&text);
+    LogLine("VM library did not load: system error %d: %s", code, text);
+    const char* machine = FileLibraryMachine(vmLibraryPath);
+    if (machine == NULL) {
+        LogLine("VM library %s is no library this launcher can read", vmLibraryPath);
+    } else if (strcmp(machine, HOST_ARCH_NAME) != 0) {
+        const char* width = strcmp(machine, ARCH_AMD64) == 0 ? "a 64-bit" : strcmp(machine, ARCH_X86) == 0
+                                                                              ? "a 32-bit"
+                                                                              : "another machine's";
+        LogLine("%s VM library cannot be loaded by this %d-bit launcher: use %s", width, HOST_ARCH_BITS,
+                HOST_OTHER_ARCH_LAUNCHER);
+    }
+}
 
 bool LoadJavaVM(const char* vmLibraryPath, VmEntryPoints* entryPoints) {
     if (traceEnabled) printf("JVM path is %s\n", vmLibraryPath);
+    LogLine("loading the VM library %s", vmLibraryPath);
     void* library = HostLoadLibrary(vmLibraryPath);
     if (library == NULL) {
-        ShowErrorWith("Error loading: %s", vmLibraryPath);
+        if (LaunchLogOpen()) LogLoadFailure(vmLibraryPath);
+        char* message = MessageWith("Error loading: %s", vmLibraryPath);
+        LogOutcome(exitNoApplication, message);
+        ShowError(message);
         return false;
     }
     // Both are required of a VM library, although only the first is called.
@@ -19,9 +44,14 @@ bool LoadJavaVM(const char* vmLibraryPath, VmEntryPoints* entryPoints) {
     entryPoints->getDefaultArgs =
         (GetDefaultJavaVMInitArgsFunction)HostFindSymbol(library, "JNI_GetDefaultJavaVMInitArgs");
     if (entryPoints->createVm == NULL || entryPoints->getDefaultArgs == NULL) {
-        ShowErrorWith("Error: can't find JNI interfaces in: %s", vmLibraryPath);
+        LogLine("VM library exports JNI_CreateJavaVM: %s, JNI_GetDefaultJavaVMInitArgs: %s",
+                entryPoints->createVm != NULL ? "yes" : "no", entryPoints->getDefaultArgs != NULL ? "yes" : "no");
+        char* message = MessageWith("Error: can't find JNI interfaces in: %s", vmLibraryPath);
+        LogOutcome(exitNoApplication, message);
+        ShowError(message);
         return false;
     }
+    LogLine("VM library loaded");
     return true;
 }
 
@@ -34,6 +64,20 @@ static void TraceInitArgs(const JavaVMInitArgs* args) {
         printf("    option[%2d] = '%s'\n", i, args->options[i].optionString);
 }
 
+// The options the VM is created with; secrets masked, and the application's
+// arguments in the command property counted, not written.
+static void LogVmOptions(const JavaVMInitArgs* args) {
+    for (int i = 0; i < args->nOptions; i++) {
+        const char* option = args->options[i].optionString;
+        if (strncmp(option, commandPropertyPrefix, strlen(commandPropertyPrefix)) == 0)
+            LogLine("VM option %d: %s%s (and %d application arguments)", i, commandPropertyPrefix,
+                    commandPropertyName, commandPropertyArguments);
+        else
+            LogLine("VM option %d: %s", i, MaskedOption(option));
+    }
+    LogLine("creating the VM with %d options", args->nOptions);
+}
+
 bool InitializeJVM(JavaVM** vm, JNIEnv** env, const VmEntryPoints* entryPoints) {
     JavaVMInitArgs args;
     memset(&args, 0, sizeof args);
@@ -43,8 +87,10 @@ bool InitializeJVM(JavaVM** vm, JNIEnv** env, const VmEntryPoints* entryPoints) 
     // An option the VM does not know must fail the launch, not be dropped.
     args.ignoreUnrecognized = JNI_FALSE;
     if (traceEnabled) TraceInitArgs(&args);
+    if (LaunchLogOpen()) LogVmOptions(&args);
     FlushOutput();
     jint result = entryPoints->createVm(vm, (void**)env, &args);
+    LogLine("JNI_CreateJavaVM returned %ld", (long)result);
     free(vmOptions);
     vmOptions = NULL;
     vmOptionCount = 0;

@@ -15,6 +15,14 @@ extern int vmOptionCapacity;
 extern bool versionOnly;
 extern bool versionAndRun;
 
+// Set by --version and --show-version (Java 9 and later): the report goes
+// to standard output, and --show-version writes no line feed of its own.
+extern bool versionToStandardOutput;
+
+// The module to run, "<module>[/<mainclass>]" as -m, --module or --module=
+// gave it (borrowed from the argument vector); NULL when none was named.
+extern const char* moduleToRun;
+
 // The two entry points resolved from the VM library.
 struct VmEntryPoints {
     CreateJavaVMFunction createVm;
@@ -29,6 +37,13 @@ void AddClassPathOption(const char* path);
 
 // Appends "-Dsun.java.command=" with the class or jar and the application
 // arguments; nothing when neither a class nor a jar was named.
+// The command property's text before its value, and what the last
+// AddCommandProperty put in it: the class or jar (borrowed from the
+// argument vector) and the number of application arguments after it.
+extern const char* const commandPropertyPrefix;
+extern const char* commandPropertyName;
+extern int commandPropertyArguments;
+
 void AddCommandProperty(const char* className, const char* jarFile, int appArgc,
                         char** appArgv);
 

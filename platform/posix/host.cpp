@@ -3,6 +3,7 @@
 // written to the standard error stream.
 #include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -29,11 +30,20 @@ uint32_t HostFileSize32(const char* path) {
     return (uint32_t)status.st_size;
 }
 
+// An ELF executable of this launcher holds no data records.
+const void* HostOwnRecord(const char*, size_t*) {
+    return NULL;
+}
+
 // ---- Files and directories --------------------------------------------
 
 bool HostPathExists(const char* path) {
     struct stat status;
     return stat(path, &status) == 0;
+}
+
+bool HostIsFullPath(const char* path) {
+    return path[0] == '/';
 }
 
 // Text files read as Windows reads them in text mode, so that the same
@@ -82,6 +92,43 @@ size_t HostReadText(HostTextFile* file, char* buffer, size_t size) {
 
 void HostCloseTextFile(HostTextFile* file) {
     fclose(file->stream);
+    free(file);
+}
+
+struct HostFile {
+    int descriptor;
+};
+
+HostFile* HostOpenFile(const char* path) {
+    int descriptor = open(path, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return NULL;
+    struct stat status;
+    if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+        close(descriptor);
+        return NULL;
+    }
+    HostFile* file = (HostFile*)AllocOrExit(sizeof(HostFile));
+    file->descriptor = descriptor;
+    return file;
+}
+
+size_t HostReadFileAt(HostFile* file, uint64_t offset, void* buffer, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        ssize_t read = pread(file->descriptor, (char*)buffer + done, size - done, (off_t)(offset + done));
+        if (read <= 0) break;
+        done += (size_t)read;
+    }
+    return done;
+}
+
+uint64_t HostFileLength(HostFile* file) {
+    struct stat status;
+    return fstat(file->descriptor, &status) == 0 ? (uint64_t)status.st_size : 0;
+}
+
+void HostCloseFile(HostFile* file) {
+    close(file->descriptor);
     free(file);
 }
 
@@ -136,16 +183,91 @@ bool HostQueryRegistryValue(HostRegistryKey*, const char*, bool*, void*, unsigne
 
 void HostCloseRegistryKey(HostRegistryKey*) {}
 
+HostRegistryKey* HostOpenRegistryRootKey(HostRegistryRoot, const char*) {
+    return NULL;
+}
+
+void HostForEachRegistrySubkey(HostRegistryKey*, void (*)(const char*, void*), void*) {}
+
+// ---- Installed runtimes -----------------------------------------------
+
+// Where Debian's packages install Java runtimes. The environment variable
+// _JAVA_LAUNCHER_RUNTIMES_DIR names another directory in its place (the
+// tests' fixture roots); an elevated process does not read it.
+static const char* InstalledRuntimesDir(void) {
+    const char* dir = HostProcessIsElevated() ? NULL : getenv("_JAVA_LAUNCHER_RUNTIMES_DIR");
+    return dir != NULL && dir[0] == '/' ? dir : "/usr/lib/jvm";
+}
+
+void HostForEachInstalledRuntime(void (*onDirectory)(const char* path, void* context), void* context) {
+    const char* root = InstalledRuntimesDir();
+    DIR* dir = opendir(root);
+    if (dir == NULL) return;
+    size_t count = 0, capacity = 0;
+    char** paths = NULL;
+    struct dirent* entry;
+    while ((entry = readdir(dir)) != NULL) {
+        if (entry->d_name[0] == '.') continue;
+        char* path = FormatText("%s/%s", root, entry->d_name);
+        char* real = realpath(path, NULL);
+        free(path);
+        struct stat status;
+        if (real == NULL) continue;
+        if (stat(real, &status) != 0 || !S_ISDIR(status.st_mode)) {
+            free(real);
+            continue;
+        }
+        if (count == capacity) {
+            capacity = capacity == 0 ? 16 : capacity * 2;
+            char** grown = (char**)AllocOrExit(sizeof(char*) * capacity);
+            if (count != 0) memcpy(grown, paths, sizeof(char*) * count);
+            free(paths);
+            paths = grown;
+        }
+        paths[count++] = CopyText(real);
+        free(real);
+    }
+    closedir(dir);
+    // Sorted, a directory reached through several links is listed once.
+    if (count > 1) qsort(paths, count, sizeof(char*), CompareNames);
+    for (size_t i = 0; i < count; i++) {
+        if (i == 0 || strcmp(paths[i], paths[i - 1]) != 0) onDirectory(paths[i], context);
+    }
+    for (size_t i = 0; i < count; i++) free(paths[i]);
+    free(paths);
+}
+
+// ---- The process ------------------------------------------------------
+
+bool HostProcessIsElevated(void) {
+    return getuid() != geteuid();
+}
+
 // ---- Libraries --------------------------------------------------------
 
 // The path the VM library was loaded from: its non-standard options file
 // lies beside it.
 static char* loadedLibraryPath;
 
+// The loader's word on the last library that did not load, read at once.
+static char* loadErrorText;
+
 void* HostLoadLibrary(const char* path) {
     void* library = dlopen(path, RTLD_NOW | RTLD_GLOBAL);
-    if (library != NULL) loadedLibraryPath = CopyText(path);
+    if (library != NULL) {
+        loadedLibraryPath = CopyText(path);
+    } else {
+        const char* error = dlerror();
+        free(loadErrorText);
+        loadErrorText = CopyText(error != NULL ? error : "");
+    }
     return library;
+}
+
+// dlopen sets no error code, only its text.
+int HostLoadError(const char** text) {
+    *text = loadErrorText != NULL ? loadErrorText : "";
+    return 0;
 }
 
 void* HostFindSymbol(void* library, const char* name) {
@@ -172,6 +294,35 @@ void HostShowMessageBox(const char* text, const char* title) {
         done += (size_t)written;
     }
     free(line);
+}
+
+// ---- The launch log ---------------------------------------------------
+
+struct HostLogFile {
+    int descriptor;
+};
+
+HostLogFile* HostOpenLogFile(const char* path) {
+    int descriptor = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor < 0) return NULL;
+    HostLogFile* log = (HostLogFile*)AllocOrExit(sizeof(HostLogFile));
+    log->descriptor = descriptor;
+    return log;
+}
+
+void HostWriteLogFile(HostLogFile* log, const char* bytes, size_t length) {
+    ssize_t written = write(log->descriptor, bytes, length);
+    (void)written;
+}
+
+unsigned long HostProcessId(void) {
+    return (unsigned long)getpid();
+}
+
+uint64_t HostMillisecondClock(void) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (uint64_t)now.tv_sec * 1000 + (uint64_t)now.tv_nsec / 1000000;
 }
 
 // ---- Timer ------------------------------------------------------------

@@ -1,4 +1,4 @@
-// Host services of 32-bit Windows: kernel32, advapi32 and user32, with the
+// Host services of Windows, 32-bit and 64-bit: kernel32, advapi32 and user32, with the
 // C library of msvcrt for text files.
 #include <windows.h>
 
@@ -9,6 +9,7 @@
 
 #include "launcher/report.h"
 #include "platform/host.h"
+#include "platform/win32/variant.h"
 
 // ---- The running executable -------------------------------------------
 
@@ -35,11 +36,28 @@ uint32_t HostFileSize32(const char* path) {
     return size;
 }
 
+const void* HostOwnRecord(const char* name, size_t* size) {
+    HRSRC record = FindResourceA(NULL, name, (LPCSTR)RT_RCDATA);
+    if (record == NULL) return NULL;
+    HGLOBAL loaded = LoadResource(NULL, record);
+    const void* bytes = loaded != NULL ? LockResource(loaded) : NULL;
+    if (bytes == NULL) return NULL;
+    *size = SizeofResource(NULL, record);
+    return bytes;
+}
+
 // ---- Files and directories --------------------------------------------
 
 bool HostPathExists(const char* path) {
     struct stat status;
     return stat(path, &status) == 0;
+}
+
+bool HostIsFullPath(const char* path) {
+    bool drive = ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+                 path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+    bool share = (path[0] == '\\' || path[0] == '/') && (path[1] == '\\' || path[1] == '/');
+    return drive || share;
 }
 
 struct HostTextFile {
@@ -67,6 +85,48 @@ size_t HostReadText(HostTextFile* file, char* buffer, size_t size) {
 
 void HostCloseTextFile(HostTextFile* file) {
     fclose(file->stream);
+    free(file);
+}
+
+struct HostFile {
+    HANDLE handle;
+};
+
+HostFile* HostOpenFile(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return NULL;
+    HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (handle == INVALID_HANDLE_VALUE) return NULL;
+    HostFile* file = (HostFile*)AllocOrExit(sizeof(HostFile));
+    file->handle = handle;
+    return file;
+}
+
+size_t HostReadFileAt(HostFile* file, uint64_t offset, void* buffer, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        // The offset goes with each read, so no file position is shared.
+        OVERLAPPED at;
+        memset(&at, 0, sizeof at);
+        uint64_t position = offset + done;
+        at.Offset = (DWORD)position;
+        at.OffsetHigh = (DWORD)(position >> 32);
+        DWORD chunk = size - done > 0x40000000u ? 0x40000000u : (DWORD)(size - done);
+        DWORD read = 0;
+        if (!ReadFile(file->handle, (char*)buffer + done, chunk, &read, &at) || read == 0) break;
+        done += read;
+    }
+    return done;
+}
+
+uint64_t HostFileLength(HostFile* file) {
+    LARGE_INTEGER size;
+    return GetFileSizeEx(file->handle, &size) ? (uint64_t)size.QuadPart : 0;
+}
+
+void HostCloseFile(HostFile* file) {
+    CloseHandle(file->handle);
     free(file);
 }
 
@@ -107,10 +167,67 @@ void HostCloseRegistryKey(HostRegistryKey* key) {
     RegCloseKey((HKEY)key);
 }
 
+HostRegistryKey* HostOpenRegistryRootKey(HostRegistryRoot root, const char* name) {
+    HKEY key;
+    HKEY parent = root == HOST_CURRENT_USER ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+    if (RegOpenKeyExA(parent, name, 0, KEY_READ, &key) != ERROR_SUCCESS) return NULL;
+    return (HostRegistryKey*)key;
+}
+
+void HostForEachRegistrySubkey(HostRegistryKey* key, void (*onSubkey)(const char* name, void* context),
+                               void* context) {
+    // A key's name has at most 255 characters.
+    char name[256];
+    for (DWORD index = 0;; index++) {
+        DWORD length = sizeof name;
+        LONG result = RegEnumKeyExA((HKEY)key, index, name, &length, NULL, NULL, NULL, NULL);
+        if (result == ERROR_MORE_DATA) continue;
+        if (result != ERROR_SUCCESS) break;
+        onSubkey(name, context);
+    }
+}
+
+// ---- Installed runtimes -----------------------------------------------
+
+// Windows runtimes are found through their records in the registry.
+void HostForEachInstalledRuntime(void (*)(const char*, void*), void*) {}
+
+// ---- The process ------------------------------------------------------
+
+bool HostProcessIsElevated(void) {
+    HANDLE token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    TOKEN_ELEVATION elevation;
+    DWORD size = 0;
+    bool elevated = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
+                    elevation.TokenIsElevated != 0;
+    CloseHandle(token);
+    return elevated;
+}
+
 // ---- Libraries --------------------------------------------------------
 
+// The system's word on the last library that did not load, read at once.
+static DWORD loadErrorCode;
+static char loadErrorText[512];
+
 void* HostLoadLibrary(const char* path) {
-    return (void*)LoadLibraryA(path);
+    HMODULE library = LoadLibraryA(path);
+    if (library == NULL) {
+        loadErrorCode = GetLastError();
+        DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL,
+                                      loadErrorCode, 0, loadErrorText, sizeof loadErrorText, NULL);
+        while (length > 0 && (loadErrorText[length - 1] == '\n' || loadErrorText[length - 1] == '\r' ||
+                              loadErrorText[length - 1] == ' '))
+            length--;
+        loadErrorText[length] = '\0';
+    }
+    return (void*)library;
+}
+
+int HostLoadError(const char** text) {
+    *text = loadErrorText;
+    return (int)loadErrorCode;
 }
 
 void* HostFindSymbol(void* library, const char* name) {
@@ -125,8 +242,60 @@ size_t HostLoadedVmLibraryPath(char* buffer, size_t size) {
 
 // ---- User interface ---------------------------------------------------
 
+// The console variant writes the message as the POSIX host does: the title,
+// ": ", the text as it stands (line feeds included) and a line feed, in one
+// write straight to the standard error handle, so that nothing buffers it.
+// A process without that handle writes nothing.
+static void WriteMessageLine(const char* text, const char* title) {
+    HANDLE standardError = GetStdHandle(STD_ERROR_HANDLE);
+    if (standardError == NULL || standardError == INVALID_HANDLE_VALUE) return;
+    char* line = FormatText("%s: %s\n", title, text);
+    size_t length = strlen(line);
+    for (size_t done = 0; done < length;) {
+        DWORD written = 0;
+        if (!WriteFile(standardError, line + done, (DWORD)(length - done), &written, NULL) || written == 0)
+            break;
+        done += written;
+    }
+    free(line);
+}
+
 void HostShowMessageBox(const char* text, const char* title) {
+    if (hostMessagesToStandardError) {
+        WriteMessageLine(text, title);
+        return;
+    }
     MessageBoxA(NULL, text, title, MB_OK | MB_ICONERROR);
+}
+
+// ---- The launch log ---------------------------------------------------
+
+struct HostLogFile {
+    HANDLE handle;
+};
+
+HostLogFile* HostOpenLogFile(const char* path) {
+    // Appending access alone: every write goes to the end of the file,
+    // whoever else writes to it.
+    HANDLE handle = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (handle == INVALID_HANDLE_VALUE) return NULL;
+    HostLogFile* log = (HostLogFile*)AllocOrExit(sizeof(HostLogFile));
+    log->handle = handle;
+    return log;
+}
+
+void HostWriteLogFile(HostLogFile* log, const char* bytes, size_t length) {
+    DWORD written = 0;
+    WriteFile(log->handle, bytes, (DWORD)length, &written, NULL);
+}
+
+unsigned long HostProcessId(void) {
+    return GetCurrentProcessId();
+}
+
+uint64_t HostMillisecondClock(void) {
+    return GetTickCount64();
 }
 
 // ---- Timer ------------------------------------------------------------

@@ -1,11 +1,34 @@
-// Constants of the Win32 host: separators and the layout of a Java runtime.
-// The POSIX host has a file of the same name with the same macros, in the
-// same order; the build puts the right one on the include path.
+// Constants of the Win32 host: separators, the architecture and the layout
+// of a Java runtime. The host serves both Windows architectures, 32-bit
+// (i686) and 64-bit (x86_64); the compiler's _WIN64 tells them apart here
+// and nowhere else. The POSIX host has a file of the same name with the same
+// macros, in the same order; the build puts the right one on the include
+// path.
 #ifndef HOSTDEFS_H
 #define HOSTDEFS_H
 
 // Calling convention of the JNI entry points and tables.
 #define JNICALL __stdcall
+
+#ifdef _WIN64
+// Width of a pointer, in bits.
+#define HOST_ARCH_BITS 64
+// The architecture as a runtime names it (its lib directory).
+#define HOST_ARCH_NAME "amd64"
+// The Machine field of the PE header of this architecture's executables and libraries.
+#define HOST_ARCH_MACHINE 0x8664
+// The launcher build to suggest for a runtime of the other architecture.
+#define HOST_OTHER_ARCH_LAUNCHER "the 32-bit launcher (win32\\launcher.exe)"
+#else
+// Width of a pointer, in bits.
+#define HOST_ARCH_BITS 32
+// The architecture as a runtime names it (its lib directory).
+#define HOST_ARCH_NAME "i386"
+// The Machine field of the PE header of this architecture's executables and libraries.
+#define HOST_ARCH_MACHINE 0x014c
+// The launcher build to suggest for a runtime of the other architecture.
+#define HOST_OTHER_ARCH_LAUNCHER "the 64-bit launcher (win64\\launcher.exe)"
+#endif
 
 // Separates directories in a path.
 #define HOST_FILE_SEPARATOR '\\'
@@ -19,10 +42,17 @@
 // The probe file's own name, for the message when no runtime was found.
 #define HOST_PROBE_NAME "java.dll"
 // The runtime's VM configuration file, relative to its home.
-#define HOST_VM_CONFIG_FILE "lib\\i386\\jvm.cfg"
+#define HOST_VM_CONFIG_FILE "lib\\" HOST_ARCH_NAME "\\jvm.cfg"
+// Read instead when nothing exists at HOST_VM_CONFIG_FILE: where Java 9
+// and later keep it.
+#define HOST_VM_CONFIG_FALLBACK_FILE "lib\\jvm.cfg"
 // Directory under the runtime home that holds one directory per VM type.
 #define HOST_VM_LIBRARY_DIR "bin"
 // File name of the VM library inside a VM type's directory.
 #define HOST_VM_LIBRARY_NAME "jvm.dll"
+
+// Whether the host's executables may carry a code signature appended to
+// them (an Authenticode certificate table): 1 on Windows.
+#define HOST_SIGNED_EXECUTABLES 1
 
 #endif

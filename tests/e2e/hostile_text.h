@@ -87,7 +87,7 @@ inline VmConfigReading ReadVmConfig(const std::string& bytes, const std::string&
             r.warnings += "Warning: missing VM type" + where;
             skipped = true;
         } else if (rest.compare(0, 5, "KNOWN") == 0 || rest.compare(0, 4, "WARN") == 0 ||
-                   rest.compare(0, 5, "ERROR") == 0) {
+                   rest.compare(0, 5, "ERROR") == 0 || rest.compare(0, 6, "IGNORE") == 0) {
         } else if (rest.compare(0, 10, "ALIASED_TO") == 0) {
             size_t at = word;
             while (at < row.size() && !IsBlank(row[at])) at++;
@@ -110,7 +110,7 @@ inline VmConfigReading ReadVmConfig(const std::string& bytes, const std::string&
 // ctrlZ = false leaves 0x1A out, so that the whole file is read.
 inline std::string HostileBytes(uint32_t seed, size_t length, bool ctrlZ, bool keywords) {
     static const char* const pieces[] = {"\n", "\r\n", "\r", "", "#", " ", "\t", "-"};
-    static const char* const words[] = {"KNOWN", "ALIASED_TO", "WARN", "ERROR", "-x"};
+    static const char* const words[] = {"KNOWN", "ALIASED_TO", "WARN", "ERROR", "IGNORE", "-x"};
     std::mt19937 random(seed);
     std::string bytes;
     while (bytes.size() < length) {

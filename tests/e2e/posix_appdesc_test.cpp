@@ -266,7 +266,7 @@ std::vector<std::string> JarsPathAsArgument() {
 void ExpectJarsPath(const ProcessResult& result, const std::string& jarsPath) {
     EXPECT_EQ(0, result.status);
     EXPECT_EQ(AppOutput({jarsPath}, JavaFixture("app.jar"), "app.Main"), result.out);
-    EXPECT_EQ(JdkCfgWarning(JdkHome()), result.err);
+    EXPECT_EQ("", result.err);
 }
 
 struct JarsPathCase {
@@ -373,7 +373,7 @@ TEST(PosixStartMode, OneRowLeavesTheCommandLineToTheUser) {
         {a.tool, {"-cp", JavaFixture("app.jar"), "app.Main", "x", "-cp"}, {}, a.appDir});
     EXPECT_EQ(0, result.status);
     EXPECT_EQ(AppOutput({"x", "-cp"}, JavaFixture("app.jar"), "app.Main"), result.out);
-    EXPECT_EQ(JdkCfgWarning(JdkHome()), result.err);
+    EXPECT_EQ("", result.err);
 }
 
 struct PlaceholderCase {
@@ -413,7 +413,7 @@ TEST(PosixStartMode, RowsStandBeforeTheUsersArgumentsWithTheJarsPathInPlace) {
         ProcessResult result = Launch({a.tool, c.userArgs, {}, a.appDir});
         EXPECT_EQ(0, result.status);
         EXPECT_EQ(AppOutput(mainArgs, jars, "app.Main"), result.out);
-        EXPECT_EQ(JdkCfgWarning(JdkHome()), result.err);
+        EXPECT_EQ("", result.err);
     }
 }
 
@@ -434,7 +434,7 @@ TEST(PosixStartMode, JpifRowsWinOverAnAppendedJar) {
     ProcessResult result = Launch({a.tool, {"u"}, {}, a.appDir});
     EXPECT_EQ(0, result.status);
     EXPECT_EQ(AppOutput({"r", "u"}, JavaFixture("app.jar"), "app.Main"), result.out);
-    EXPECT_EQ(JdkCfgWarning(JdkHome()), result.err);
+    EXPECT_EQ("", result.err);
 }
 
 TEST(PosixStartMode, EmbeddedJarRunsWithTheUsersArgumentsUnchanged) {
@@ -478,7 +478,7 @@ TEST(PosixStartMode, EmbeddedJarRunsWithTheUsersArgumentsUnchanged) {
         }
         EXPECT_EQ(0, result.status);
         EXPECT_EQ(AppOutput(c.args, app, app), result.out);
-        EXPECT_EQ(JdkCfgWarning(dir + "/jdk"), result.err);
+        EXPECT_EQ("", result.err);
     }
 }
 

@@ -31,7 +31,7 @@ TEST(PosixAppRun, RoadOfOneLaunch) {
     ProcessResult result = Launch({tool, {"-v"}, {}, dir});
     EXPECT_EQ(0, result.status);
     EXPECT_EQ(AppOutputWithCommand({"-v"}, dir + "/patch.jar:" + dir + "/a.jar", "app.Main -v"), result.out);
-    EXPECT_EQ(JdkCfgWarning(), result.err);
+    EXPECT_EQ("", result.err);
 }
 
 // The ways of naming what to run, and the arguments main receives.

@@ -138,12 +138,6 @@ inline std::string ServerUsage(const std::string& name = "tool") {
     return UsageText(name, "    -server\t  to select the \"server\" VM\n", "server");
 }
 
-// The warning every launch with the machine's own JDK writes: its jvm.cfg
-// holds an entry of a kind the launcher does not know.
-inline std::string JdkCfgWarning() {
-    return "Warning: unknown VM type on line 2 of `" + JdkHome() + "/lib/jvm.cfg'\n";
-}
-
 inline std::string FirstLine(const std::string& text) {
     return text.substr(0, text.find('\n'));
 }

@@ -143,13 +143,15 @@ TEST(PosixHelp, UsageWithTheJdksOwnTable) {
     WriteJpif(dir + "/tool.jpif", {JdkHome()});
     ProcessResult result = Launch({tool, {"-help"}, {}, dir});
     EXPECT_EQ(0, result.status);
-    // -client IGNORE is a kind the launcher does not know: kept as KNOWN.
+    // "-client IGNORE": the runtime does not ship that VM, and the usage
+    // text does not offer it. A Java 9+ runtime's usage text gains the
+    // forms of its command line.
     EXPECT_EQ(UsageText("tool",
-                        Select("-server", "server") + Select("-client", "client") + Select("-zero", "zero") +
-                            Select("-dcevm", "dcevm"),
-                        "server"),
+                        Select("-server", "server") + Select("-zero", "zero") + Select("-dcevm", "dcevm"),
+                        "server") +
+                  ModernUsageOptionsText(':'),
               result.out);
-    EXPECT_EQ(JdkCfgWarning(), result.err);
+    EXPECT_EQ("", result.err);
 }
 
 // The usage header and the full-version line name the launcher as
@@ -250,7 +252,7 @@ TEST(PosixHelp, MissingNonStandardOptionsFileCannotBeOpened) {
     result = Launch({tool, {"-X"}, {}, dir});
     EXPECT_EQ(1, result.status);
     EXPECT_EQ("", result.out);
-    EXPECT_EQ(JdkCfgWarning() + "Can't open " + JdkHome() + "/lib/server/Xusage.txt\n", result.err);
+    EXPECT_EQ("Can't open " + JdkHome() + "/lib/server/Xusage.txt\n", result.err);
 }
 
 // The file's path is formed in 260 places: 259 characters still fit,

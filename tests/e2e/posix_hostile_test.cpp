@@ -161,7 +161,7 @@ TEST(PosixHostile, JarsPathHoldsEveryJarWhateverTheirNumberOrBytes) {
         ProcessResult result = Launch({a.tool, {}, {}, a.appDir});
         EXPECT_EQ(0, result.status);
         EXPECT_EQ(AppOutput({jars}, c.appJarBeside ? jars : classPath, "app.Main"), result.out);
-        EXPECT_EQ(JdkCfgWarning(JdkHome()), result.err);
+        EXPECT_EQ("", result.err);
     }
 }
 
@@ -203,7 +203,7 @@ TEST(PosixHostile, TenThousandArgumentsAllReachMain) {
         ProcessResult result = Launch({tool, args, {}, dir});
         EXPECT_EQ(0, result.status);
         EXPECT_EQ(expected, result.out);
-        EXPECT_EQ(JdkCfgWarning(c.embedded ? dir + "/jdk" : JdkHome()), result.err);
+        EXPECT_EQ("", result.err);
     }
 }
 
@@ -242,7 +242,7 @@ TEST(PosixHostile, UnreadableJpifFileCountsAsNone) {
         if (c.appendedJar) {
             EXPECT_EQ(0, result.status);
             EXPECT_EQ(AppOutput({"u"}, tool, tool), result.out);
-            EXPECT_EQ(JdkCfgWarning(dir + "/jdk"), result.err);
+            EXPECT_EQ("", result.err);
         } else {
             EXPECT_EQ(6, result.status);
             EXPECT_EQ("", result.out);
@@ -291,16 +291,15 @@ TEST(PosixHostile, ExecutableWhoseFileIsGoneRunsInEmbeddedJarMode) {
         if (c.jpifUnderReportedName) {
             EXPECT_EQ(0, result.status);
             EXPECT_EQ(AppOutput({"r", "u", "v"}, JavaFixture("app.jar"), "app.Main"), result.out);
-            EXPECT_EQ(JdkCfgWarning(dir + "/jdk"), result.err);
+            EXPECT_EQ("", result.err);
         } else if (c.jarUnderReportedName) {
             EXPECT_EQ(0, result.status);
             EXPECT_EQ(AppOutput({"u", "v"}, reported, reported), result.out);
-            EXPECT_EQ(JdkCfgWarning(dir + "/jdk"), result.err);
+            EXPECT_EQ("", result.err);
         } else {
             EXPECT_EQ(1, result.status);
             EXPECT_EQ("", result.out);
-            std::string described = JdkCfgWarning(dir + "/jdk") +
-                                    "Exception in thread \"main\" java.nio.file.NoSuchFileException: " +
+            std::string described = "Exception in thread \"main\" java.nio.file.NoSuchFileException: " +
                                     reported + "\n";
             EXPECT_EQ(described, result.err.substr(0, described.size()));
             std::string box = Box(kFatal);

@@ -33,19 +33,29 @@ std::string JdkHome() {
     return TEST_JDK_HOME;
 }
 
-std::string InstallLauncherInJdkCopy(const std::string& dir, const std::string& name) {
-    std::string home = dir + "/jdk";
+std::string Temurin25Home() {
+    const std::string home = "/usr/lib/jvm/temurin-25-jdk-amd64";
+    struct stat status;
+    return stat((home + "/release").c_str(), &status) == 0 ? home : "";
+}
+
+std::string MakeJdkCopy(const std::string& home, const std::string& jdk) {
     mkdir(home.c_str(), 0755);
-    DIR* jdk = opendir(JdkHome().c_str());
-    if (jdk == nullptr) throw std::runtime_error("cannot read " + JdkHome());
-    while (dirent* entry = readdir(jdk)) {
+    DIR* entries = opendir(jdk.c_str());
+    if (entries == nullptr) throw std::runtime_error("cannot read " + jdk);
+    while (dirent* entry = readdir(entries)) {
         std::string name = entry->d_name;
         if (name == "." || name == ".." || name == "bin") continue;
-        Symlink(JdkHome() + "/" + name, home + "/" + name);
+        Symlink(jdk + "/" + name, home + "/" + name);
     }
-    closedir(jdk);
+    closedir(entries);
     mkdir((home + "/bin").c_str(), 0755);
-    return InstallLauncher(home + "/bin", name);
+    return home;
+}
+
+std::string InstallLauncherInJdkCopy(const std::string& dir, const std::string& name,
+                                     const std::string& jdk) {
+    return InstallLauncher(MakeJdkCopy(dir + "/jdk", jdk) + "/bin", name);
 }
 
 std::string MakeRuntimeHome(const std::string& dir, const std::string& jvmCfg,
@@ -84,6 +94,7 @@ ProcessResult Launch(const LaunchSpec& spec) {
     process.setEnv.push_back({"ASAN_OPTIONS", "detect_leaks=0"});
     if (spec.trace) process.setEnv.push_back({"_JAVA_LAUNCHER_DEBUG", ""});
     for (const auto& entry : spec.env) process.setEnv.push_back(entry);
+    process.outputFile = spec.outputFile;
     return RunProcess(process);
 }
 
@@ -136,9 +147,6 @@ std::string JpifTrace(const std::vector<std::string>& rows) {
     return out + "N micro seconds to parse java.cfg\n";
 }
 
-std::string JdkCfgWarning(const std::string& home) {
-    return "Warning: unknown VM type on line 2 of `" + home + "/lib/jvm.cfg'\n";
-}
 
 
 // The code points of a UTF-8 text.

@@ -17,10 +17,18 @@ std::string InstallLauncher(const std::string& dir, const std::string& name = "t
 // The machine's JDK the tests launch.
 std::string JdkHome();
 
+// Temurin 25, where the machine has it (an empty text where not).
+std::string Temurin25Home();
+
+// home (created): a copy of the JDK jdk made of symlinks to its entries but
+// bin, with an empty bin directory of its own. Returns home.
+std::string MakeJdkCopy(const std::string& home, const std::string& jdk);
+
 // dir/jdk: a copy of the JDK made of symlinks to its entries, with a bin
 // directory of its own holding a launcher copy named name. Returns the
 // launcher's path (the launcher home is then dir/jdk).
-std::string InstallLauncherInJdkCopy(const std::string& dir, const std::string& name = "tool");
+std::string InstallLauncherInJdkCopy(const std::string& dir, const std::string& name = "tool",
+                                     const std::string& jdk = JdkHome());
 
 // A runtime home of the tests' own at dir: lib/libjava.so and
 // lib/<type>/libjvm.so link to the real JDK's, lib/jvm.cfg holds jvmCfg,
@@ -39,6 +47,7 @@ struct LaunchSpec {
     std::string cwd;
     std::string argv0;  // argv[0] as given, when not the program path
     bool trace = false; // sets _JAVA_LAUNCHER_DEBUG
+    std::string outputFile;  // when set: both streams appended to this one file, none captured
 };
 
 // Runs the launcher with an environment holding only PATH, LANG=C.UTF-8,
@@ -71,10 +80,6 @@ std::string MaskTimings(const std::string& text);
 // Trace output of the jpif reader: the banner, each row echoed, the time
 // (masked as MaskTimings does).
 std::string JpifTrace(const std::vector<std::string>& rows);
-
-// The warning every launch with the real JDK's jvm.cfg writes: its second
-// line holds "-client IGNORE".
-std::string JdkCfgWarning(const std::string& home);
 
 // The code points of a UTF-8 text.
 std::vector<unsigned> CodePoints(const std::string& text);

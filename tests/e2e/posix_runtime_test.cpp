@@ -150,7 +150,7 @@ TEST(PosixRuntimeHome, JdkCopyAroundTheLauncherIsFoundAndItsJvmCfgRead) {
     EXPECT_EQ(JpifTrace({"/nowhere/else", "-XXaltjvm=/nowhere/vm"}) + "JRE path is " + dir +
                   "/jdk\n" + CfgTrace({{0, "-server"}, {1, "-client"}, {2, "-zero"}, {3, "-dcevm"}}),
               MaskTimings(result.out));
-    EXPECT_EQ(JdkCfgWarning(dir + "/jdk") + NoJvm("/nowhere/vm", "/nowhere/vm/libjvm.so"),
+    EXPECT_EQ(NoJvm("/nowhere/vm", "/nowhere/vm/libjvm.so"),
               result.err);
 }
 
@@ -162,7 +162,7 @@ TEST(PosixRuntimeHome, JdkCopyAroundTheLauncherRunsTheApplication) {
     ProcessResult result = Launch({tool, {"user"}, {}, dir});
     EXPECT_EQ(0, result.status);
     EXPECT_EQ(AppOutput({"row", "user"}, JavaFixture("app.jar"), "app.Main"), result.out);
-    EXPECT_EQ(JdkCfgWarning(dir + "/jdk"), result.err);
+    EXPECT_EQ("", result.err);
 }
 
 TEST(PosixRuntimeHome, WithoutTracingASuccessfulSearchWritesNothing) {

@@ -288,7 +288,7 @@ TEST(PosixVmStart, UnknownOptionFailsVmCreationWithTheJdk) {
     ProcessResult result = Launch({tool, {"-Xbogus", "-cp", Classes(), "app.Main"}, {}, dir});
     EXPECT_EQ(1, result.status);
     EXPECT_EQ("", result.out);
-    EXPECT_EQ(JdkCfgWarning() + "Unrecognized option: -Xbogus\n" +
+    EXPECT_EQ("Unrecognized option: -Xbogus\n" +
                   Box("Could not create the Java virtual machine."),
               result.err);
 }
@@ -302,7 +302,7 @@ TEST(PosixVmStart, UntracedLaunchWithTheJdkShowsOnlyTheApplication) {
     ProcessResult result = Launch({tool, {"-cp", Classes(), "app.Main", "a"}, {}, dir});
     EXPECT_EQ(0, result.status);
     EXPECT_EQ(AppOutputWithCommand({"a"}, Classes(), "app.Main a"), result.out);
-    EXPECT_EQ(JdkCfgWarning(), result.err);
+    EXPECT_EQ("", result.err);
 }
 
 }  // namespace

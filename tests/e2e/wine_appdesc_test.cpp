@@ -47,8 +47,6 @@ std::vector<std::pair<std::string, std::string>> StubEnv(const std::string& dir)
     return {{"STUBJVM_LOG", WinePath(dir + "/stub.log")}, {"STUBJVM_CLASSES", "app/Main"}};
 }
 
-std::string SpawnTool() { return std::string(WIN32_BUILD_DIR) + "/fixtures/spawn.exe"; }
-
 // Starts the launcher at exeUnix through spawn.exe with the given command
 // line, so that its argv[0] is the command line's first word as written.
 WineResult SpawnLauncher(const std::string& exeUnix, const std::string& commandLine,
@@ -63,7 +61,7 @@ WineResult SpawnLauncher(const std::string& exeUnix, const std::string& commandL
                      "STUBJVM_CREATE_RESULT", "STUBJVM_CLASSES", "STUBJVM_JARS", "STUBJVM_FAIL"};
     wine.env = std::move(env);
     if (trace) wine.env.push_back({"_JAVA_LAUNCHER_DEBUG", ""});
-    return RunWine(wine);
+    return RunWineLauncher(wine);
 }
 
 }  // namespace

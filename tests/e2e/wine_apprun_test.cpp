@@ -318,7 +318,7 @@ std::string MergedStreams(const StubLaunch& launch) {
     spec.argv.insert(spec.argv.end(), launch.args.begin(), launch.args.end());
     spec.searchPath = true;
     spec.cwd = layout.dir;
-    spec.setEnv = {{"WINEARCH", "win32"},
+    spec.setEnv = {{"WINEARCH", WineRigArch()},
                    {"WINEPREFIX", WinePrefix()},
                    {"WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d"},
                    {"WINEDEBUG", "-all"}};
@@ -336,6 +336,7 @@ struct MergedCase {
     std::vector<std::string> args;
     std::string classes;
     std::string merged;
+    std::string message;  // the launcher's message, which a console variant writes last
 };
 
 TEST(WineAppRun, UsageAndVersionLineFeedReachTheirStreamsBeforeTheVmIsDestroyed) {
@@ -347,14 +348,17 @@ TEST(WineAppRun, UsageAndVersionLineFeedReachTheirStreamsBeforeTheVmIsDestroyed)
         {"-showversion with a class", {"-showversion", "app.Main"}, "app/Main;sun/misc/Version",
          kVersion + "\r\n" + kDestroyed + "\n"},
         {"main throws", {"app.Main"}, "app/Main:throws",
-         Described("java.lang.RuntimeException: boom") + "\n" + kDestroyed + "\n"},
+         Described("java.lang.RuntimeException: boom") + "\n" + kDestroyed + "\n", kFatal},
     };
     for (const MergedCase& c : cases) {
         SCOPED_TRACE(c.name);
         StubLaunch launch;
         launch.args = c.args;
         launch.env = {{"STUBJVM_CLASSES", c.classes}};
-        EXPECT_EQ(c.merged, MergedStreams(launch));
+        std::string merged = c.merged;
+        if (WinLauncherIsConsole() && !c.message.empty())
+            merged += "Java Virtual Machine Launcher: " + c.message + "\n";
+        EXPECT_EQ(merged, MergedStreams(launch));
     }
 }
 

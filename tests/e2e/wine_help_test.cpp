@@ -68,7 +68,7 @@ TEST(WineHelp, HelpOptionsWriteTheirTextsAndEndBeforeTheVmIsCreated) {
         launch.rows = c.rows;
         launch.args = c.args;
         StubOutcome outcome = RunHelpLaunch("help", launch);
-        EXPECT_EQ(c.status, outcome.result.status);
+        EXPECT_EQ(c.status, outcome.result.status) << "what came on stderr:\n" << outcome.result.rawErr;
         EXPECT_EQ(Crlf(c.out), outcome.result.out);
         EXPECT_EQ(Crlf(c.err), outcome.result.err);
         ExpectNoVmAndNoBox(outcome);
@@ -135,7 +135,7 @@ TEST(WineHelp, UsageListsKnownVmsThenSynonymsThenTheFirstEntryAsDefault) {
         StubOutcome outcome = RunHelpLaunch("usagevms", launch);
         std::string err = c.err;
         if (err.find("%s") != std::string::npos)
-            err.replace(err.find("%s"), 2, WinePath(outcome.home) + "\\lib\\i386\\jvm.cfg");
+            err.replace(err.find("%s"), 2, WinVmConfigPath(WinePath(outcome.home)));
         EXPECT_EQ(0, outcome.result.status);
         EXPECT_EQ(Crlf(UsageWithVmLines("tool.exe", c.vmLines)), outcome.result.out);
         EXPECT_EQ(Crlf(err), outcome.result.err);

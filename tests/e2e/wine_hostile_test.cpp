@@ -108,7 +108,7 @@ TEST(WineHostile, HostileVmConfigFileIsReadWholeAndTheDefaultVmRuns) {
         std::string tool = InstallWinLauncher(dir + "/app/bin");
         WriteWinJpif(dir + "/app/bin/tool.jpif", {WinePath(home), "app.Main", "x"});
         hostile::VmConfigReading expected =
-            hostile::ReadVmConfig(bytes, WinePath(home) + "\\lib\\i386\\jvm.cfg");
+            hostile::ReadVmConfig(bytes, WinVmConfigPath(WinePath(home)));
         WineResult result = WinLaunch({tool, {}, StubEnv(dir), dir, true});
         ExpectRan(result, expected.warnings);
         EXPECT_EQ(Crlf(expected.echo + "T micro seconds to parse jvm.cfg\n"),
@@ -280,8 +280,13 @@ TEST(WineHostile, LongPathsAreNeverCut) {
                 EXPECT_EQ(4, result.status);
                 EXPECT_EQ("", result.err);
                 EXPECT_NE(std::string::npos, result.out.find(Crlf("JRE path is " + h + "\n")));
-                // Wine shows the start of a long box text only.
                 std::string text = "Error: no `client' JVM at `" + h + "\\bin\\client\\jvm.dll'.";
+                // The console variant writes the whole text to stderr.
+                if (WinLauncherIsConsole()) {
+                    EXPECT_TRUE(HasOnlyBox(result, text));
+                    break;
+                }
+                // Wine shows the start of a long box text only.
                 ASSERT_EQ(1u, result.boxes.size());
                 EXPECT_TRUE(result.boxes[0].textTruncated);
                 EXPECT_EQ(text.substr(0, result.boxes[0].text.size()), result.boxes[0].text);

@@ -16,18 +16,34 @@ std::string NewWinTestDir(const std::string& tag);
 // Copies the built launcher.exe to dir/name and returns its Unix path.
 std::string InstallWinLauncher(const std::string& dir, const std::string& name = "tool.exe");
 
-// The Windows build's files. The tests run one variant of the launcher:
-// "launcher" (windowed), or the one WINE_LAUNCHER_VARIANT names, such as
-// "launcher-console".
+// The Windows build under test. Its architecture is "win32" (32-bit, i686: the
+// default), or the one WINE_LAUNCHER_ARCH names, "win64" (64-bit, x86_64),
+// which runs in a win64 prefix (WINE_RIG_ARCH=win64). The tests run one
+// variant of the launcher: "launcher" (windowed), or the one
+// WINE_LAUNCHER_VARIANT names, such as "launcher-console".
+std::string WinLauncherArch();
 std::string WinLauncherVariant();
-std::string BuiltWinLauncher();            // build/win32/<variant>.exe
-long RecordedWinPlainSize();               // build/win32/<variant>.plainsize
+// Whether the variant under test is a console variant, which writes its
+// messages to stderr instead of showing boxes.
+bool WinLauncherIsConsole();
+std::string WinBuildDir(const std::string& arch = WinLauncherArch());  // build/win32 or build/win64
+bool WinBuildGiven(const std::string& arch);  // whether the tests were given that build
+std::string BuiltWinLauncher();            // <build>/<variant>.exe
+long RecordedWinPlainSize();               // <build>/<variant>.plainsize
 std::string ResReadTool();                 // fixtures/resread.exe
 std::string StubVm(const std::string& variant = "full");  // fixtures/stubjvm/<variant>/jvm.dll
 std::string RegSetTool();                  // fixtures/regset.exe
+std::string SpawnTool();                   // fixtures/spawn.exe
+
+// The runtime's name of the launcher's architecture: "i386" or "amd64".
+std::string WinRuntimeArch();
+// The runtime's jvm.cfg: its Unix path in the home homeUnix, and its Windows
+// path in the home homeWindows (homeWindows\lib\<arch>\jvm.cfg).
+std::string WinVmConfigFile(const std::string& homeUnix);
+std::string WinVmConfigPath(const std::string& homeWindows);
 
 // A runtime home at dir (created): bin\java.dll (the probe file, an empty
-// file), lib\i386\jvm.cfg holding jvmCfg, and for each type bin\<type>\jvm.dll,
+// file), lib\<arch>\jvm.cfg holding jvmCfg, and for each type bin\<type>\jvm.dll,
 // a copy of the stub VM (variant).
 std::string MakeWinRuntimeHome(const std::string& dir, const std::string& jvmCfg,
                                const std::vector<std::string>& vmTypes = {"client"},
@@ -36,10 +52,20 @@ std::string MakeWinRuntimeHome(const std::string& dir, const std::string& jvmCfg
 // Writes a jpif file: each row followed by CR LF, as a Windows editor saves it.
 void WriteWinJpif(const std::string& path, const std::vector<std::string>& rows);
 
-// The registry's record of the runtime: removed, or set to CurrentVersion
-// and <version>\JavaHome (REG_SZ).
+// The registry view the launcher under test reads: a 32-bit launcher in its
+// win32 prefix the only one (reg's default), a 64-bit one the 64-bit view.
+WineRegView LauncherRegView();
+// WineRegAdd in the launcher's view.
+void LauncherRegAdd(const std::string& key, const std::string& value, const std::string& type,
+                    const std::string& data);
+
+// The registry's record of the runtime: removed (from both views in a win64
+// prefix), or set to CurrentVersion and <version>\JavaHome (REG_SZ), in the
+// launcher's view unless another is given.
 void ClearRegisteredRuntime();
 void RegisterRuntime(const std::string& currentVersion, const std::string& javaHomeWindowsPath);
+void RegisterRuntime(const std::string& currentVersion, const std::string& javaHomeWindowsPath,
+                     WineRegView view);
 
 struct WinLaunchSpec {
     std::string program;  // Unix path of the launcher copy
@@ -51,14 +77,30 @@ struct WinLaunchSpec {
 
 // Runs the launcher under Wine with the relay trace on. CLASSPATH,
 // JDK_ALTERNATE_VM, _JAVA_LAUNCHER_DEBUG and the stub's variables are
-// removed from the environment unless spec.env sets them.
+// removed from the environment unless spec.env sets them. The result is
+// read as RunWineLauncher reads it.
 WineResult WinLaunch(const WinLaunchSpec& spec);
+
+// The launcher's message (every message ends the launch, so there is at
+// most one) is a box in the windowed launcher and a line on stderr in the
+// console variant: "Java Virtual Machine Launcher: <text>\n", the text as it
+// stands (line feeds included), ending in a bare line feed where the
+// launcher's other lines end in CR LF, written last. For a console variant
+// RunWine's result is read so that the tests' expectations hold for both:
+// that stderr text is taken off the end of err and of errEvents, and
+// recorded in boxes (onStandardError set) and as the "BOX:<text>" event.
+// A stderr text of any other form, or anywhere else, stays in err, where
+// the tests' expected stderr then fails; a real box of a console variant
+// stays in boxes, where HasOnlyBox then fails.
+WineResult RunWineLauncher(const WineSpec& spec);
 
 // Text as the Windows launcher writes it to a stream: every "\n" as "\r\n".
 std::string Crlf(const std::string& text);
 
 // Expects exactly one message box with the launcher's owner, title and
-// style, and the given text; returns whether it matched.
+// style, and the given text; returns whether it matched. For a console
+// variant: exactly one message with that text written to stderr instead,
+// and no box.
 bool HasOnlyBox(const WineResult& result, const std::string& text);
 
 // The lines of a text.
@@ -78,3 +120,30 @@ void MakeDirs(const std::string& path);
 // Timing lines carry a measured number: "<n> micro seconds ..." becomes
 // "T micro seconds ...".
 std::string MaskTimes(const std::string& text);
+
+// ---- Code signing ---------------------------------------------------------
+
+// Little-endian 32-bit fields of an image's bytes.
+uint32_t Get32(const std::string& bytes, size_t at);
+void Set32(std::string& bytes, size_t at, uint32_t value);
+
+// Where the security directory's size field lies in a PE image (its offset
+// field is the 4 bytes before it).
+size_t SecuritySizeField(const std::string& image);
+
+// Where the machine field lies in a PE image.
+size_t MachineField(const std::string& image);
+
+// A self-signed code-signing certificate of the tests' own and its key, made
+// with openssl once per test process: the paths of cert.pem and key.pem.
+struct SigningIdentity {
+    std::string certificate, key;
+};
+const SigningIdentity& TestSigningIdentity();
+
+// Signs the executable in with osslsigncode and the test certificate,
+// writing out; throws when osslsigncode fails.
+void SignExecutable(const std::string& in, const std::string& out);
+
+// osslsigncode verify of path against the test certificate as the only CA.
+ProcessResult VerifySignature(const std::string& path);

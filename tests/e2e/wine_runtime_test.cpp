@@ -152,7 +152,7 @@ TEST(WineJreLocation, ExecutableInADriveRootHasNoLauncherHome) {
     std::string dir = NewWinTestDir("root");
     std::string drive = dir + "/drive";
     InstallWinLauncher(drive);
-    MakeHomeWithoutVm(drive);  // Y:\bin\java.dll, Y:\lib\i386\jvm.cfg
+    MakeHomeWithoutVm(drive);  // Y:\bin\java.dll, Y:\lib\<arch>\jvm.cfg
     WriteWinJpif(drive + "/tool.jpif", {"1.4", "app.Main"});
     std::string reg = MakeHomeWithoutVm(dir + "/reg");
     std::string link = WinePrefix() + "/dosdevices/y:";
@@ -195,18 +195,18 @@ TEST(WineJreLocation, RegistryRecordFailuresAreReportedInOrderBeforeTheBox) {
     const std::vector<Case> cases = {
         {"key missing", [](const std::string&) {}, kNoKey},
         {"CurrentVersion missing",
-         [](const std::string&) { WineRegAdd(kKey, "Other", "REG_SZ", "1.4"); }, kBadCurrentVersion},
+         [](const std::string&) { LauncherRegAdd(kKey, "Other", "REG_SZ", "1.4"); }, kBadCurrentVersion},
         {"CurrentVersion REG_EXPAND_SZ",
-         [](const std::string&) { WineRegAdd(kKey, "CurrentVersion", "REG_EXPAND_SZ", "1.4"); },
+         [](const std::string&) { LauncherRegAdd(kKey, "CurrentVersion", "REG_EXPAND_SZ", "1.4"); },
          kBadCurrentVersion},
         {"CurrentVersion REG_DWORD",
-         [](const std::string&) { WineRegAdd(kKey, "CurrentVersion", "REG_DWORD", "14"); },
+         [](const std::string&) { LauncherRegAdd(kKey, "CurrentVersion", "REG_DWORD", "14"); },
          kBadCurrentVersion},
         {"CurrentVersion of 260 bytes",
-         [&](const std::string&) { WineRegAdd(kKey, "CurrentVersion", "REG_SZ", v259); },
+         [&](const std::string&) { LauncherRegAdd(kKey, "CurrentVersion", "REG_SZ", v259); },
          kBadCurrentVersion},
         {"CurrentVersion of 259 bytes is read",
-         [&](const std::string&) { WineRegAdd(kKey, "CurrentVersion", "REG_SZ", v258); },
+         [&](const std::string&) { LauncherRegAdd(kKey, "CurrentVersion", "REG_SZ", v258); },
          HasValue(v258)},
         {"CurrentVersion 1.4.2",
          [](const std::string& home) { RegisterRuntime("1.4.2", home); }, HasValue("1.4.2")},
@@ -215,32 +215,32 @@ TEST(WineJreLocation, RegistryRecordFailuresAreReportedInOrderBeforeTheBox) {
         {"CurrentVersion with a trailing blank",
          [](const std::string& home) { RegisterRuntime("1.4 ", home); }, HasValue("1.4 ")},
         {"CurrentVersion empty",
-         [](const std::string&) { WineRegAdd(kKey, "CurrentVersion", "REG_SZ", ""); },
+         [](const std::string&) { LauncherRegAdd(kKey, "CurrentVersion", "REG_SZ", ""); },
          HasValue("")},
         {"subkey missing",
-         [](const std::string&) { WineRegAdd(kKey, "CurrentVersion", "REG_SZ", "1.4"); },
+         [](const std::string&) { LauncherRegAdd(kKey, "CurrentVersion", "REG_SZ", "1.4"); },
          "Error opening registry key 'Software\\JavaSoft\\Java Runtime Environment\\1.4'\n"},
         {"JavaHome missing",
          [&](const std::string&) {
-             WineRegAdd(kKey, "CurrentVersion", "REG_SZ", "1.4");
-             WineRegAdd(sub, "MicroVersion", "REG_SZ", "2");
+             LauncherRegAdd(kKey, "CurrentVersion", "REG_SZ", "1.4");
+             LauncherRegAdd(sub, "MicroVersion", "REG_SZ", "2");
          },
          kBadJavaHome},
         {"JavaHome REG_EXPAND_SZ",
          [&](const std::string& home) {
-             WineRegAdd(kKey, "CurrentVersion", "REG_SZ", "1.4");
-             WineRegAdd(sub, "JavaHome", "REG_EXPAND_SZ", home);
+             LauncherRegAdd(kKey, "CurrentVersion", "REG_SZ", "1.4");
+             LauncherRegAdd(sub, "JavaHome", "REG_EXPAND_SZ", home);
          },
          kBadJavaHome},
         {"JavaHome of 260 bytes",
          [&](const std::string&) {
-             WineRegAdd(kKey, "CurrentVersion", "REG_SZ", "1.4");
-             WineRegAdd(sub, "JavaHome", "REG_SZ", "C:\\" + std::string(256, 'j'));
+             LauncherRegAdd(kKey, "CurrentVersion", "REG_SZ", "1.4");
+             LauncherRegAdd(sub, "JavaHome", "REG_SZ", "C:\\" + std::string(256, 'j'));
          },
          kBadJavaHome},
         {"JavaHome stored without terminating zero",
          [&](const std::string& home) {
-             WineRegAdd(kKey, "CurrentVersion", "REG_SZ", "1.4");
+             LauncherRegAdd(kKey, "CurrentVersion", "REG_SZ", "1.4");
              RegSet(sub, "JavaHome", "sz", home);
          },
          ""},
@@ -299,8 +299,64 @@ TEST(WineJreLocation, RegisteredJavaHomeIsTakenWithoutProbing) {
         EXPECT_EQ(1, result.status);
         EXPECT_EQ("", result.out);
         EXPECT_EQ("", result.err);
-        HasOnlyBox(result, "Error: could not open `" + WinePath(dir + "/nojre") +
-                               "\\lib\\i386\\jvm.cfg'");
+        HasOnlyBox(result, "Error: could not open `" + WinVmConfigPath(WinePath(dir + "/nojre")) +
+                               "'");
+    }
+    ClearRegisteredRuntime();
+}
+
+// Each launcher reads the registry view of its own process: in a win64
+// prefix the 64-bit launcher finds the runtime registered in the 64-bit
+// view and the 32-bit launcher the one in the 32-bit view, and neither finds
+// the other's. Both runtime homes hold the jvm.cfg of either architecture.
+TEST(WineJreLocation, EachLauncherReadsTheRegistryViewOfItsOwnArchitecture) {
+    if (WineRigArch() != "win64")
+        GTEST_SKIP() << "a win32 prefix has a single registry view; the views are tested in the "
+                        "win64 runs";
+    if (!WinBuildGiven("win32")) GTEST_SKIP() << "no 32-bit Windows build was given";
+    struct Case {
+        std::string label;
+        std::string launcherArch;  // the launcher run: win32 or win64
+        bool registered32, registered64;  // a runtime in that view: "view32", "view64"
+        std::string found;  // the home the box names; "" = none found
+    };
+    const std::vector<Case> cases = {
+        {"both views: the 64-bit launcher takes the 64-bit one", "win64", true, true, "view64"},
+        {"both views: the 32-bit launcher takes the 32-bit one", "win32", true, true, "view32"},
+        {"64-bit view only: the 64-bit launcher finds it", "win64", false, true, "view64"},
+        {"64-bit view only: the 32-bit launcher finds none", "win32", false, true, ""},
+        {"32-bit view only: the 32-bit launcher finds it", "win32", true, false, "view32"},
+        {"32-bit view only: the 64-bit launcher finds none", "win64", true, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string dir = NewWinTestDir("views");
+        MakeDirs(dir + "/bin");
+        std::string tool = dir + "/bin/tool.exe";
+        CopyFile(WinBuildDir(c.launcherArch) + "/" + WinLauncherVariant() + ".exe", tool, 0755);
+        WriteWinJpif(dir + "/bin/tool.jpif", {"1.4", "app.Main"});
+        for (std::string view : {"view32", "view64"}) {
+            std::string home = MakeHomeWithoutVm(dir + "/" + view);
+            for (std::string arch : {"i386", "amd64"}) {
+                MakeDirs(home + "/lib/" + arch);
+                WriteFile(home + "/lib/" + arch + "/jvm.cfg", "-client KNOWN\r\n");
+            }
+        }
+        ClearRegisteredRuntime();
+        if (c.registered32) RegisterRuntime("1.4", WinePath(dir + "/view32"), WineRegView::k32);
+        if (c.registered64) RegisterRuntime("1.4", WinePath(dir + "/view64"), WineRegView::k64);
+
+        WineResult result = WinLaunch({tool, {}, {}, dir});
+        EXPECT_EQ("", result.out);
+        if (c.found.empty()) {
+            EXPECT_EQ(2, result.status);
+            EXPECT_EQ(Crlf(std::string(kNoKey) + kNoJavaDll), result.err);
+            HasOnlyBox(result, kNoJre);
+        } else {
+            EXPECT_EQ(4, result.status);
+            EXPECT_EQ("", result.err);
+            HasOnlyBox(result, NoJvmBox("client", ClientPath(dir + "/" + c.found)));
+        }
     }
     ClearRegisteredRuntime();
 }
@@ -318,10 +374,10 @@ TEST(WineJreLocation, TraceShowsVersionJrePathAndJvmCfgRows) {
         {"MicroVersion missing", [](const std::string&) {}, true,
          "Warning: Can't read MicroVersion\nVersion major.minor.micro = 1.4.\n"},
         {"MicroVersion present",
-         [](const std::string& sub) { WineRegAdd(sub, "MicroVersion", "REG_SZ", "2_05"); }, true,
+         [](const std::string& sub) { LauncherRegAdd(sub, "MicroVersion", "REG_SZ", "2_05"); }, true,
          "Version major.minor.micro = 1.4.2_05\n"},
         {"MicroVersion REG_EXPAND_SZ",
-         [](const std::string& sub) { WineRegAdd(sub, "MicroVersion", "REG_EXPAND_SZ", "2"); },
+         [](const std::string& sub) { LauncherRegAdd(sub, "MicroVersion", "REG_EXPAND_SZ", "2"); },
          true, "Warning: Can't read MicroVersion\nVersion major.minor.micro = 1.4.\n"},
         {"selector path: no version line", [](const std::string&) {}, false, ""},
     };
@@ -348,8 +404,8 @@ TEST(WineJreLocation, TraceShowsVersionJrePathAndJvmCfgRows) {
                        "jvm.cfg[1] = ->-server<-\n"
                        "T micro seconds to parse jvm.cfg\n"),
                   MaskTimes(result.out));
-        EXPECT_EQ(Crlf("Warning: missing VM type on line 3 of `" + WinePath(home) +
-                       "\\lib\\i386\\jvm.cfg'\n"),
+        EXPECT_EQ(Crlf("Warning: missing VM type on line 3 of `" + WinVmConfigPath(WinePath(home)) +
+                       "'\n"),
                   result.err);
         HasOnlyBox(result, NoJvmBox("client", ClientPath(home)));
     }
@@ -414,7 +470,7 @@ TEST(WineVmConfig, ReadInTextModeWithWarningsNamingTheWindowsPath) {
                        WinePath(home) + "\n" + c.rows + "T micro seconds to parse jvm.cfg\n"),
                   MaskTimes(result.out));
         std::string err = c.err;
-        std::string cfgPath = WinePath(home) + "\\lib\\i386\\jvm.cfg";
+        std::string cfgPath = WinVmConfigPath(WinePath(home));
         for (size_t at = err.find("<F>"); at != std::string::npos; at = err.find("<F>"))
             err.replace(at, 3, cfgPath);
         EXPECT_EQ(Crlf(err), result.err);
@@ -429,18 +485,18 @@ TEST(WineVmConfig, UnreadableOrEmptyConfigurationEndsWithStatus1) {
         std::string box;  // <F> = the jvm.cfg path
     };
     const std::vector<Case> cases = {
-        {"missing", [](const std::string& home) { unlink((home + "/lib/i386/jvm.cfg").c_str()); },
+        {"missing", [](const std::string& home) { unlink(WinVmConfigFile(home).c_str()); },
          "Error: could not open `<F>'"},
         {"a directory",
          [](const std::string& home) {
-             unlink((home + "/lib/i386/jvm.cfg").c_str());
-             MakeDirs(home + "/lib/i386/jvm.cfg");
+             unlink(WinVmConfigFile(home).c_str());
+             MakeDirs(WinVmConfigFile(home));
          },
          "Error: could not open `<F>'"},
         {"comments only",
-         [](const std::string& home) { WriteFile(home + "/lib/i386/jvm.cfg", "# none\r\n#\r\n"); },
+         [](const std::string& home) { WriteFile(WinVmConfigFile(home), "# none\r\n#\r\n"); },
          "Error: no known VMs. (check for corrupt jvm.cfg file)"},
-        {"empty", [](const std::string& home) { WriteFile(home + "/lib/i386/jvm.cfg", ""); },
+        {"empty", [](const std::string& home) { WriteFile(WinVmConfigFile(home), ""); },
          "Error: no known VMs. (check for corrupt jvm.cfg file)"},
     };
     for (const Case& c : cases) {
@@ -457,7 +513,7 @@ TEST(WineVmConfig, UnreadableOrEmptyConfigurationEndsWithStatus1) {
         EXPECT_EQ("", result.err);
         std::string box = c.box;
         size_t at = box.find("<F>");
-        if (at != std::string::npos) box.replace(at, 3, WinePath(home) + "\\lib\\i386\\jvm.cfg");
+        if (at != std::string::npos) box.replace(at, 3, WinVmConfigPath(WinePath(home)));
         HasOnlyBox(result, box);
     }
 }

@@ -67,6 +67,28 @@ TEST(WineVmLoad, UnloadableLibraryOrMissingEntryPointEndsWithStatus6BeforeAnyOpt
     }
 }
 
+// A runtime of the other architecture: its jvm.dll (the stub VM of the
+// other build) does not load into the launcher's process (Windows' error
+// 193), which ends like any library that does not load.
+TEST(WineVmLoad, LibraryOfTheOtherArchitectureDoesNotLoad) {
+    const std::string other = WinLauncherArch() == "win64" ? "win32" : "win64";
+    if (!WinBuildGiven(other)) GTEST_SKIP() << "no " << other << " Windows build was given";
+    StubLaunch launch;
+    launch.trace = true;
+    launch.args = {"app.Main"};
+    launch.env = {{"STUBJVM_CLASSES", "app/Main"}};
+    StubOutcome outcome = RunStubLaunch("otherarch", launch, [&](StubOutcome& o) {
+        CopyFile(WinBuildDir(other) + "/fixtures/stubjvm/full/jvm.dll", o.home + "/bin/client/jvm.dll",
+                 0755);
+    });
+    EXPECT_EQ(6, outcome.result.status);
+    EXPECT_TRUE(MatchesWithNumbers(Crlf(StubTraceUntilLoad(outcome)), outcome.result.out))
+        << outcome.result.out;
+    EXPECT_EQ("", outcome.result.err);
+    HasOnlyBox(outcome.result, "Error loading: " + ClientVmPath(outcome));
+    EXPECT_EQ(std::vector<std::string>{}, outcome.log);
+}
+
 // --------------------------------------------------------------- creation
 
 TEST(WineVmCreate, CreationGetsVersion12NoUnrecognizedAndNeverAsksForDefaults) {

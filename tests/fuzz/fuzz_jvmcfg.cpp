@@ -48,12 +48,13 @@ size_t SkipToken(const std::string& text, size_t at) {
 
 // The entries the core should store: comment lines left out; a row whose
 // type word or alias is missing is skipped; a keyword counts by its first
-// characters; an unknown word reads as KNOWN.
+// characters (IGNORE after the other four); an unknown word reads as KNOWN.
 std::vector<Entry> ExpectedEntries(const uint8_t* data, size_t size) {
   static const struct {
     const char* keyword;
     VmKind kind;
-  } keywords[] = {{"KNOWN", KNOWN}, {"ALIASED_TO", ALIASED_TO}, {"WARN", WARN}, {"ERROR", ERROR}};
+  } keywords[] = {{"KNOWN", KNOWN}, {"ALIASED_TO", ALIASED_TO}, {"WARN", WARN}, {"ERROR", ERROR},
+                  {"IGNORE", IGNORE}};
   std::vector<Entry> entries;
   for (const std::string& row : fuzz::TextLines(data, size)) {
     if (!row.empty() && row[0] == '#') continue;
@@ -79,7 +80,7 @@ std::vector<Entry> ExpectedEntries(const uint8_t* data, size_t size) {
 }
 
 std::string Describe(const Entry& e) {
-  static const char* const kinds[] = {"KNOWN", "ALIASED_TO", "WARN", "ERROR"};
+  static const char* const kinds[] = {"KNOWN", "ALIASED_TO", "WARN", "ERROR", "IGNORE"};
   std::string text = fuzz::Shown(e.name) + " " + kinds[e.kind];
   if (e.kind == ALIASED_TO) text += " " + fuzz::Shown(e.alias);
   return text;
@@ -120,7 +121,7 @@ Selection ExpectedSelection(const std::vector<Entry>& entries, const std::string
     if (next < 0 || visited[next]) return {true, ""};
     selected = next;
   }
-  if (entries[selected].kind == WARN) return {false, defaultType};
+  if (entries[selected].kind == WARN || entries[selected].kind == IGNORE) return {false, defaultType};
   if (entries[selected].kind == ERROR) return {true, ""};
   return {false, TypeOf(entries[selected].name)};
 }

@@ -31,7 +31,8 @@ TEST(JniLayout, NativeFunctionTableSlotsMatchTheRuntime) {
         OUR_NATIVE_SLOT(CallStaticVoidMethod), OUR_NATIVE_SLOT(GetStringUTFChars),
         OUR_NATIVE_SLOT(ReleaseStringUTFChars), OUR_NATIVE_SLOT(NewObjectArray),
         OUR_NATIVE_SLOT(SetObjectArrayElement), OUR_NATIVE_SLOT(NewByteArray),
-        OUR_NATIVE_SLOT(SetByteArrayRegion),
+        OUR_NATIVE_SLOT(SetByteArrayRegion), OUR_NATIVE_SLOT(Throw),
+        OUR_NATIVE_SLOT(CallStaticObjectMethod),
     };
     for (const Slot& slot : slots) {
         EXPECT_EQ(slot.index, ReferenceNativeSlot(slot.name)) << slot.name;
@@ -40,6 +41,8 @@ TEST(JniLayout, NativeFunctionTableSlotsMatchTheRuntime) {
     EXPECT_EQ(6, slots[0].index);
     EXPECT_EQ(141, slots[12].index);
     EXPECT_EQ(208, slots[18].index);
+    EXPECT_EQ(13, slots[19].index);
+    EXPECT_EQ(114, slots[20].index);
 }
 
 TEST(JniLayout, InvocationInterfaceSlotsMatchTheRuntime) {

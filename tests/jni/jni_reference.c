@@ -19,6 +19,7 @@ int ReferenceNativeSlot(const char* name) {
     CHECK(GetMethodID) CHECK(CallObjectMethod) CHECK(CallIntMethod) CHECK(GetStaticMethodID)
     CHECK(CallStaticVoidMethod) CHECK(GetStringUTFChars) CHECK(ReleaseStringUTFChars)
     CHECK(NewObjectArray) CHECK(SetObjectArrayElement) CHECK(NewByteArray) CHECK(SetByteArrayRegion)
+    CHECK(Throw) CHECK(CallStaticObjectMethod)
 #undef CHECK
     return -1;
 }

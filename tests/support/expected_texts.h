@@ -34,6 +34,44 @@ inline std::string UsageOptionsText(char separator) {
            "                  disable system assertions\n";
 }
 
+// The lines the usage text gains on a runtime of Java 9 and later.
+inline std::string ModernUsageOptionsText(char separator) {
+    const std::string s(1, separator);
+    return "    --class-path <class search path of directories and zip/jar files>\n"
+           "                  the same as -cp\n"
+           "    -p <module path>\n"
+           "    --module-path <module path>\n"
+           "                  A " + s + " separated list of directories, each a directory\n"
+           "                  of modules.\n"
+           "    --upgrade-module-path <module path>\n"
+           "                  modules that replace upgradeable modules of the runtime\n"
+           "    --add-modules <module name>[,<module name>...]\n"
+           "                  root modules to resolve besides the initial module\n"
+           "    --limit-modules <module name>[,<module name>...]\n"
+           "                  limit the universe of observable modules\n"
+           "    --add-exports <module>/<package>=<target-module>(,<target-module>)*\n"
+           "    --add-opens <module>/<package>=<target-module>(,<target-module>)*\n"
+           "    --add-reads <module>=<target-module>(,<target-module>)*\n"
+           "    --patch-module <module>=<file>(" + s + "<file>)*\n"
+           "    --enable-native-access <module name>[,<module name>...]\n"
+           "                  each takes its value as the next argument or after =\n"
+           "    --enable-preview\n"
+           "                  allow classes to depend on preview features\n"
+           "    -m <module>[/<mainclass>]\n"
+           "    --module <module>[/<mainclass>]\n"
+           "                  the module to run, and its main class when the module\n"
+           "                  records none; what follows goes to the application\n"
+           "    @<argument file>\n"
+           "                  the arguments the file holds, in its place\n"
+           "    --disable-@files\n"
+           "                  no further argument file expansion\n"
+           "    --version     print product version to the output stream and exit\n"
+           "    --show-version\n"
+           "                  print product version to the output stream and continue\n"
+           "    --help        print this help message to the output stream\n"
+           "    --help-extra  print help on non-standard options to the output stream\n";
+}
+
 // "-jpifhelp" writes this.
 inline const std::string& JpifHelpText() {
     static const std::string text =

@@ -223,13 +223,51 @@ TEST(ParseWineErr, NullAndTruncatedStrings) {
   EXPECT_EQ(r.err, "");
 }
 
-// ---- the Wine rig, with the fixture boxes.exe ----
+// A 64-bit program's relay line: pointers of 9 digits (its image at 0x140000000) or more, a NULL
+// owner and the style of 8.
+TEST(ParseWineErr, LongPointersOfA64BitProgram) {
+  struct Case {
+    const char* label;
+    std::string line;
+    std::string owner, text, title;
+  };
+  const std::vector<Case> cases = {
+      {"image pointers",
+       "0194:Call user32.MessageBoxA(00000000,140007277 \"Error: x\",1400070d0 \"T\",00000010) "
+       "ret=1400023a8\n",
+       "00000000", "Error: x", "T"},
+      {"heap pointer of 16 digits",
+       "0194:Call user32.MessageBoxA(00000000,00007ffffe0a1b20 \"heap\",1400070d0 \"T\",00000010) "
+       "ret=1400023a8\n",
+       "00000000", "heap", "T"},
+      {"owner of more than 8 digits",
+       "0194:Call user32.MessageBoxA(100020064,140007277 \"a\",00000000,00000010) ret=1400023a8\n",
+       "100020064", "a", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    WineResult r;
+    ParseWineErr("before\r\n" + c.line + "0194:Ret  user32.MessageBoxA() retval=ffffffff ret=1400023a8\n", r);
+    ASSERT_EQ(r.boxes.size(), 1u);
+    EXPECT_EQ(r.boxes[0].owner, c.owner);
+    EXPECT_EQ(r.boxes[0].text, c.text);
+    EXPECT_EQ(r.boxes[0].title, c.title);
+    EXPECT_EQ(r.boxes[0].style, "00000010");
+    EXPECT_EQ(r.err, "before\r\n");
+    EXPECT_EQ(r.errEvents, (std::vector<std::string>{"before", "BOX:" + c.text}));
+  }
+}
+
+// ---- the Wine rig, with the fixture boxes.exe (boxes64.exe in a win64 prefix) ----
 
 const std::string kTitle = "Java Virtual Machine Launcher";
 
+// The fixture of the prefix's architecture.
+std::string BoxesExe() { return WineRigArch() == "win64" ? BOXES64_EXE : BOXES_EXE; }
+
 WineResult Boxes(std::vector<std::string> args) {
   WineSpec s;
-  s.program = BOXES_EXE;
+  s.program = BoxesExe();
   s.args = std::move(args);
   return RunWine(s);
 }
@@ -313,7 +351,7 @@ TEST(WineRig, PartialLineGluedToATraceLine) {
 
 TEST(WineRig, WithoutRelayNoBoxesAreSeen) {
   WineSpec s;
-  s.program = BOXES_EXE;
+  s.program = BoxesExe();
   s.args = {"err:e", "box:hidden", "exit:5"};
   s.relay = false;
   WineResult r = RunWine(s);
@@ -326,7 +364,7 @@ TEST(WineRig, ExitCodeIsModulo256) { EXPECT_EQ(Boxes({"exit:300"}).status, 44); 
 
 TEST(WineRig, Argv0IsTheFullWindowsPath) {
   std::string dir = MakeTempDir("rig-argv0");
-  CopyFile(BOXES_EXE, dir + "/App.exe");
+  CopyFile(BoxesExe(), dir + "/App.exe");
   Symlink(dir + "/App.exe", dir + "/link.exe");
   const std::string expected = WinePath(dir + "/App.exe");
   EXPECT_EQ(expected.rfind("Z:\\", 0), 0u);
@@ -357,7 +395,7 @@ TEST(WineRig, Argv0IsTheFullWindowsPath) {
 
 TEST(WineRig, EnvironmentReachesTheProgram) {
   WineSpec s;
-  s.program = BOXES_EXE;
+  s.program = BoxesExe();
   s.args = {"env:RIG_VAR", "env:RIG_GONE"};
   s.env = {{"RIG_VAR", "/unix/path with space"}};
   s.unsetEnv = {"RIG_GONE"};
@@ -370,7 +408,7 @@ TEST(WineRig, EnvironmentReachesTheProgram) {
 
 TEST(WineRig, TimeoutKillsTheProgramAndTheRigStaysUsable) {
   WineSpec s;
-  s.program = BOXES_EXE;
+  s.program = BoxesExe();
   s.args = {"out:started", "sleep:60000"};
   s.timeoutSeconds = 2;
   auto start = Clock::now();
@@ -396,6 +434,89 @@ TEST(WineRig, RegistryAddAndDelete) {
   EXPECT_NE(RunWine(query).status, 0);
   WineRegDelete(key);  // already gone: no error
   EXPECT_THROW(WineRegAdd("HKXX\\Bad", "v", "REG_SZ", "d"), std::runtime_error);
+}
+
+// In a win64 prefix HKLM\Software has two views: reg writes and reads the 32-bit one unless told
+// /reg:64, and deleting in one view leaves the other.
+TEST(WineRig, RegistryViewsOfA64BitPrefix) {
+  if (WineRigArch() != "win64") GTEST_SKIP() << "a win32 prefix has a single registry view";
+  const std::string key = "HKLM\\Software\\RigViewTest";
+  auto query = [&](WineRegView view) {
+    WineSpec s;
+    s.program = "reg";
+    s.args = {"query", key, "/v", "Home"};
+    if (view == WineRegView::k32) s.args.push_back("/reg:32");
+    if (view == WineRegView::k64) s.args.push_back("/reg:64");
+    s.relay = false;
+    WineResult r = RunWine(s);
+    if (r.status != 0) return std::string("<none>");
+    size_t at = r.out.find("REG_SZ    ");
+    return at == std::string::npos ? r.out : r.out.substr(at + 10, r.out.find('\r', at) - at - 10);
+  };
+  WineRegDelete(key, WineRegView::k32);
+  WineRegDelete(key, WineRegView::k64);
+  WineRegAdd(key, "Home", "REG_SZ", "default");
+  WineRegAdd(key, "Home", "REG_SZ", "sixty-four", WineRegView::k64);
+  EXPECT_EQ("default", query(WineRegView::k32));
+  EXPECT_EQ("default", query(WineRegView::kDefault));
+  EXPECT_EQ("sixty-four", query(WineRegView::k64));
+  WineRegAdd(key, "Home", "REG_SZ", "thirty-two", WineRegView::k32);
+  EXPECT_EQ("thirty-two", query(WineRegView::k32));
+  EXPECT_EQ("sixty-four", query(WineRegView::k64));
+  WineRegDelete(key, WineRegView::k64);
+  EXPECT_EQ("<none>", query(WineRegView::k64));
+  EXPECT_EQ("thirty-two", query(WineRegView::k32));
+  WineRegDelete(key, WineRegView::k32);
+  EXPECT_EQ("<none>", query(WineRegView::k32));
+}
+
+// The rig starts a 64-bit program with the 64-bit loader, so that a path of 260 characters and
+// more runs as it does for a 32-bit program.
+TEST(WineRig, LongPathOfEitherArchitectureRuns) {
+  if (WineRigArch() != "win64") GTEST_SKIP() << "a win32 prefix runs 32-bit programs only";
+  for (const std::string& fixture : {std::string(BOXES_EXE), std::string(BOXES64_EXE)}) {
+    for (size_t length : {259u, 260u, 300u}) {
+      SCOPED_TRACE(fixture + ", " + std::to_string(length) + " characters");
+      std::string dir = MakeTempDir("rig-long");
+      size_t left = length - WinePath(dir).size() - std::string("\\App.exe").size() - 1;
+      std::string sub;
+      while (left > 100) {
+        sub += std::string(99, 'd') + "/";
+        left -= 100;
+      }
+      sub += std::string(left, 'd');
+      std::filesystem::create_directories(dir + "/" + sub);
+      std::string program = dir + "/" + sub + "/App.exe";
+      ASSERT_EQ(length, WinePath(program).size());
+      CopyFile(fixture, program);
+      WineSpec s;
+      s.program = program;
+      s.args = {"argv0", "exit:4"};
+      s.relay = false;
+      WineResult r = RunWine(s);
+      EXPECT_EQ(r.status, 4) << r.out << r.rawErr;
+      EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), "argv0=" + WinePath(program) + "\r\n");
+      RemoveTree(dir);
+    }
+  }
+}
+
+// A win64 prefix runs the 32-bit boxes.exe beside the 64-bit one, and its boxes are seen alike.
+TEST(WineRig, Win64PrefixRunsBothArchitectures) {
+  if (WineRigArch() != "win64") GTEST_SKIP() << "a win32 prefix runs 32-bit programs only";
+  for (const std::string& program : {std::string(BOXES_EXE), std::string(BOXES64_EXE)}) {
+    SCOPED_TRACE(program);
+    WineSpec s;
+    s.program = program;
+    s.args = {"err:e", "box:both", "exit:7"};
+    WineResult r = RunWine(s);
+    EXPECT_EQ(r.status, 7);
+    EXPECT_EQ(r.err, "e\r\n");
+    ASSERT_EQ(r.boxes.size(), 1u);
+    EXPECT_EQ(r.boxes[0].owner, "00000000");
+    EXPECT_EQ(r.boxes[0].text, "both");
+    EXPECT_EQ(r.boxes[0].style, "00000010");
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -29,7 +30,7 @@ struct Rig {
 Rig* rig = nullptr;
 
 std::vector<std::pair<std::string, std::string>> BaseEnv() {
-  return {{"WINEARCH", "win32"},
+  return {{"WINEARCH", WineRigArch()},
           {"WINEPREFIX", rig->prefix},
           {"WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d"},
           {"WINEDEBUG", "-all"}};
@@ -115,6 +116,10 @@ void RemoveStaleRigs(const std::string& root) {
 }
 
 void Init() {
+  const std::string arch = WineRigArch();
+  if (arch != "win32" && arch != "win64") {
+    throw std::runtime_error("Wine rig: WINE_RIG_ARCH is \"" + arch + "\"; win32 or win64 are known");
+  }
   const char* root = std::getenv("WINE_RIG_ROOT");
   if (!root || !*root) root = std::getenv("TMPDIR");
   if (!root || !*root) root = "/tmp";
@@ -307,10 +312,56 @@ void ParseWineErr(const std::string& raw, WineResult& r) {
   if (!pending.empty()) r.errEvents.push_back(StripEol(pending));
 }
 
+namespace {
+
+// The Unix file a program given to wine names, when it can be told: a Unix path (relative to
+// cwd), or a Windows path on a drive of the prefix. A bare name (reg, cmd) is Wine's own.
+std::string ProgramFile(const WineSpec& run) {
+  const std::string& program = run.program;
+  if (program.size() > 2 && std::isalpha((unsigned char)program[0]) && program[1] == ':') {
+    std::string file = rig->prefix + "/dosdevices/" +
+                       static_cast<char>(std::tolower((unsigned char)program[0])) + ":";
+    for (size_t i = 2; i < program.size(); ++i) file += program[i] == '\\' ? '/' : program[i];
+    return file;
+  }
+  if (program.find('/') == std::string::npos && program.find('.') == std::string::npos) return "";
+  if (program[0] == '/' || run.cwd.empty()) return program;
+  return run.cwd + "/" + program;
+}
+
+// Whether the file is a PE32+ image (a 64-bit program).
+bool IsPe32Plus(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::string head(4096, '\0');
+  file.read(&head[0], (std::streamsize)head.size());
+  head.resize((size_t)file.gcount());
+  if (head.size() < 0x40 || head.compare(0, 2, "MZ") != 0) return false;
+  auto word = [&](size_t at, int bytes) {
+    unsigned long value = 0;
+    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | (unsigned char)head[at + i];
+    return value;
+  };
+  size_t pe = word(0x3c, 4);
+  return pe + 26 <= head.size() && head.compare(pe, 4, std::string("PE\0\0", 4)) == 0 &&
+         word(pe + 24, 2) == 0x20b;
+}
+
+// The loader to start a program with. `wine` is Wine's 32-bit loader, which hands a 64-bit
+// program over to the 64-bit loader through start.exe and ShellExecuteEx; that hop refuses a
+// path of 260 characters or more. In a win64 prefix a 64-bit program is started by the 64-bit
+// loader directly.
+std::string Loader(const WineSpec& run) {
+  if (WineRigArch() != "win64" || !IsPe32Plus(ProgramFile(run))) return "wine";
+  const char* debian = "/usr/lib/wine/wine64";
+  return access(debian, X_OK) == 0 ? debian : "wine64";
+}
+
+}  // namespace
+
 WineResult RunWine(const WineSpec& run) {
   EnsureRig();
   ProcessSpec p;
-  p.argv = {"wine", run.program};
+  p.argv = {Loader(run), run.program};
   p.argv.insert(p.argv.end(), run.args.begin(), run.args.end());
   p.searchPath = true;
   p.cwd = run.cwd;
@@ -328,8 +379,22 @@ WineResult RunWine(const WineSpec& run) {
   return r;
 }
 
+std::string WineRigArch() {
+  const char* arch = std::getenv("WINE_RIG_ARCH");
+  return arch != nullptr && *arch != '\0' ? arch : "win32";
+}
+
+namespace {
+
+void AddViewOption(std::vector<std::string>& args, WineRegView view) {
+  if (view == WineRegView::k32) args.push_back("/reg:32");
+  if (view == WineRegView::k64) args.push_back("/reg:64");
+}
+
+}  // namespace
+
 void WineRegAdd(const std::string& key, const std::string& value, const std::string& type,
-                const std::string& data) {
+                const std::string& data, WineRegView view) {
   WineSpec s;
   s.program = "reg";
   s.args = {"add", key};
@@ -339,6 +404,7 @@ void WineRegAdd(const std::string& key, const std::string& value, const std::str
     s.args.insert(s.args.end(), {"/v", value});
   }
   s.args.insert(s.args.end(), {"/t", type, "/d", data, "/f"});
+  AddViewOption(s.args, view);
   s.relay = false;
   WineResult r = RunWine(s);
   if (r.status != 0) {
@@ -347,10 +413,11 @@ void WineRegAdd(const std::string& key, const std::string& value, const std::str
   }
 }
 
-void WineRegDelete(const std::string& key) {
+void WineRegDelete(const std::string& key, WineRegView view) {
   WineSpec s;
   s.program = "reg";
   s.args = {"delete", key, "/f"};
+  AddViewOption(s.args, view);
   s.relay = false;
   RunWine(s);
 }

@@ -1,6 +1,8 @@
-// Running Windows programs under Wine (win32 prefix) and observing their message boxes.
+// Running Windows programs under Wine and observing their message boxes.
 //
-// The rig makes one Wine prefix per test process, lazily on the first call, in a fresh directory
+// The prefix is a 32-bit one (WINEARCH=win32), or a 64-bit one when the environment variable
+// WINE_RIG_ARCH is "win64" (it runs 64-bit and 32-bit programs alike). The rig makes one prefix
+// per test process, lazily on the first call, in a fresh directory
 // under $WINE_RIG_ROOT (else $TMPDIR, else /tmp); about 5 s and 600 MB, removed at exit (kept if
 // WINE_RIG_KEEP is set; its init.log tells what Wine said while it was being set up) or, after a
 // crash, by the next rig set up in the same root (its Wine processes end by themselves). Register
@@ -46,6 +48,18 @@
 //   291 bytes; textTruncated/titleTruncated are set when it was or may have been cut (a text of
 //   exactly 291 escaped bytes is flagged though whole). No debug channel shows more (+all,
 //   +msgbox, +dialog were tried): keep expected texts shorter, or compare their start.
+// - Relay arguments are printed as hex numbers of at least 8 digits: a 32-bit program's as
+//   "MessageBoxA(00000000,00407293 "text",00407100 "title",00000010)", a 64-bit program's with
+//   longer pointers, "MessageBoxA(00000000,140007277 "text",1400070d0 "title",00000010)" (its
+//   image lies at 0x140000000); a NULL owner and the style keep 8 digits on both.
+// - `wine` is Wine's 32-bit loader: given a 64-bit program it hands it over to the 64-bit loader
+//   through start.exe and ShellExecuteEx, which refuses a path of 260 characters or more
+//   ("ShellExecuteEx failed: File not found", status 1). In a win64 prefix RunWine therefore
+//   starts a PE32+ program it can find (a Unix path, or a Windows path on one of the prefix's
+//   drives) with the 64-bit loader (/usr/lib/wine/wine64) directly; everything else with `wine`.
+// - In a win64 prefix the registry has a 32-bit and a 64-bit view of HKLM\Software; each
+//   program reads its own. `wine reg` without /reg:32 or /reg:64 writes the 32-bit view, and
+//   LoadLibraryA of a library of the other architecture fails with error 193.
 #pragma once
 
 #include <cstddef>
@@ -60,6 +74,10 @@ struct MessageBoxCall {
   std::string text, title;  // decoded; empty for a NULL pointer
   std::string style;  // "00000010" (MB_ICONERROR)
   bool textTruncated = false, titleTruncated = false;  // cut, or maybe cut, by Wine (see above)
+  // Not a box: a message the program wrote to its stderr in place of one (owner and style
+  // empty). The rig never sets it; a caller that knows the program's form of such a message
+  // does (the launcher tests' console variant).
+  bool onStandardError = false;
 };
 
 struct WineResult {
@@ -90,12 +108,20 @@ WineResult RunWine(const WineSpec& run);
 // Splits a stderr captured under the rig into the fields above (everything but status and out).
 void ParseWineErr(const std::string& rawErr, WineResult& result);
 
-// `wine reg add <key> /v <value> /t <type> /d <data> /f` (empty value: the key's default value);
-// throws if reg fails. Keys are written in full, e.g. "HKLM\\Software\\JavaSoft".
+// The prefix's architecture: "win32" (the default) or "win64", as WINE_RIG_ARCH says.
+std::string WineRigArch();
+
+// The registry view reg works in: reg's own (no option), or the 32-bit or the 64-bit one
+// (/reg:32, /reg:64; they differ in a win64 prefix only).
+enum class WineRegView { kDefault, k32, k64 };
+
+// `wine reg add <key> /v <value> /t <type> /d <data> /f` (empty value: the key's default value),
+// with the view's option; throws if reg fails. Keys are written in full, e.g.
+// "HKLM\\Software\\JavaSoft".
 void WineRegAdd(const std::string& key, const std::string& value, const std::string& type,
-                const std::string& data);
-// `wine reg delete <key> /f`; a missing key is not an error.
-void WineRegDelete(const std::string& key);
+                const std::string& data, WineRegView view = WineRegView::kDefault);
+// `wine reg delete <key> /f`, with the view's option; a missing key is not an error.
+void WineRegDelete(const std::string& key, WineRegView view = WineRegView::kDefault);
 
 // "Z:\\abs\\path" for a Unix path (relative ones against the current directory, "." and ".."
 // resolved lexically).

@@ -17,6 +17,7 @@ const char* KindName(VmKind kind) {
     case ALIASED_TO: return "ALIASED_TO";
     case WARN: return "WARN";
     case ERROR: return "ERROR";
+    case IGNORE: return "IGNORE";
   }
   return "?";
 }
@@ -135,6 +136,12 @@ TEST_F(VmConfigTest, RowsAndWarningsInFileOrder) {
       {"a NUL byte ends the row's text", std::string("-client KNO\0WN\n-server KNOWN\n", 29),
        {"[-client] KNOWN", "[-server] KNOWN"}, {{unknownType, 1}}},
       {"an empty file", "", {}, {}},
+      {"a modern runtime's table: IGNORE is stored without a warning",
+       "-server KNOWN\n-client IGNORE\n", {"[-server] KNOWN", "[-client] IGNORE"}, {}},
+      {"IGNORE matches by its first characters and only in capitals",
+       "-a IGNORED\n-b IGNORE extra\n-c ignore\n-d IGNOR\n-e ALIASED_TO IGNORE\n",
+       {"[-a] IGNORE", "[-b] IGNORE", "[-c] KNOWN", "[-d] KNOWN", "[-e] ALIASED_TO [IGNORE]"},
+       {{unknownType, 3}, {unknownType, 4}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -272,3 +272,46 @@ TEST(MakeJvmLibraryPathTest, FormsThePathAndProbesIt) {
   ASSERT_EQ(chdir(saved), 0);
   free(saved);
 }
+
+// A Java 9+ table marks the VM type the runtime does not ship as IGNORE:
+// selecting it, however it is reached, quietly gives the default.
+TEST_F(VmSelectTest, SelectionEndingOnIgnoreGivesTheDefaultSilently) {
+  const char* const modernCfg =
+      "-server KNOWN\n"
+      "-client IGNORE\n"
+      "-old ALIASED_TO -client\n"
+      "-classic WARN\n";
+  struct Case {
+    const char* name;
+    std::optional<std::string> alternate;
+    std::vector<std::string> args;
+    std::string type;
+    std::vector<std::string> vector;
+    std::string err;
+  } cases[] = {
+      {"-client", {}, {"prog", "-client", "Main"}, "server", {"prog", "Main"}, ""},
+      {"-J-client", {}, {"prog", "-J-client"}, "server", {"prog"}, ""},
+      {"an alias chain ending on IGNORE", {}, {"prog", "-old", "Main"}, "server", {"prog", "Main"}, ""},
+      {"a later KNOWN text wins", {}, {"prog", "-client", "-server"}, "server", {"prog"}, ""},
+      {"a later IGNORE text wins over WARN, silently", {}, {"prog", "-classic", "-client"}, "server",
+       {"prog"}, ""},
+      {"JDK_ALTERNATE_VM is not looked up in the table", std::string("client"), {"prog"}, "client",
+       {"prog"}, ""},
+      {"-XXaltjvm= is not looked up in the table", {}, {"prog", "-XXaltjvm=client"}, "client", {"prog"},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(modernCfg);
+    AlternateVm alternate(c.alternate);
+    ArgVector args(c.args);
+    int argc = args.argc();
+    char** argv = args.argv();
+    std::string type = "<not returned>";
+    Captured output = CaptureOutput([&] { type = SelectVmType(&argc, &argv); });
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(VectorTexts(argc, argv), c.vector);
+    EXPECT_EQ(output.err, c.err);
+    EXPECT_EQ(output.out, "");
+  }
+}

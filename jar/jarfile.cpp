@@ -1,0 +1,315 @@
+// Reading a jar's manifest entry: the ZIP structures a jar is made of, read
+// from its end, and zlib's raw inflate for a deflated entry.
+#include "jar/jarfile.h"
+
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+// Only the in-memory part of zlib's interface (no gz* file functions), which
+// brings in no system header.
+#define Z_SOLO
+#include <zlib.h>
+
+// ---- Byte sources -----------------------------------------------------
+
+static size_t ReadMemoryAt(void* context, uint64_t offset, void* buffer, size_t count) {
+    const MemoryBytes* memory = (const MemoryBytes*)context;
+    if (offset >= memory->length) return 0;
+    size_t available = memory->length - (size_t)offset;
+    size_t copied = count < available ? count : available;
+    memcpy(buffer, (const char*)memory->bytes + offset, copied);
+    return copied;
+}
+
+ByteSource MemoryByteSource(const MemoryBytes* memory) {
+    ByteSource source = {memory->length, ReadMemoryAt, (void*)memory};
+    return source;
+}
+
+// ---- Reading through a window -----------------------------------------
+
+// The fixed part of each record, and the marks that begin them.
+enum {
+    endRecordSize = 22,
+    maxEndCommentLength = 65535,
+    zip64LocatorSize = 20,
+    centralHeaderSize = 46,
+    localHeaderSize = 30,
+    // The window holds the end record with the longest comment at once.
+    windowCapacity = 1 << 17,
+};
+static const uint32_t endRecordMark = 0x06054b50;
+static const uint32_t zip64LocatorMark = 0x07064b50;
+static const uint32_t centralHeaderMark = 0x02014b50;
+static const uint32_t localHeaderMark = 0x04034b50;
+
+// Flag bits: encrypted (0), sizes in a descriptor after the data (3),
+// strongly encrypted (6), central directory encrypted (13).
+enum { encryptedFlags = 0x0001 | 0x0040 | 0x2000, descriptorFlag = 0x0008 };
+
+static const char manifestName[] = "META-INF/MANIFEST.MF";
+enum { manifestNameLength = sizeof manifestName - 1 };
+
+// The bytes of the source last read, for the many small reads of the
+// central directory.
+struct JarReader {
+    const ByteSource* source;
+    unsigned char* window;
+    size_t capacity;
+    uint64_t windowStart;
+    size_t windowLength;
+};
+
+// The count bytes at offset (count <= the window's capacity), read again
+// only when the window does not hold them already; NULL when they pass the
+// end of the source or the source reads short. The bytes stay valid until
+// the next read.
+static const unsigned char* ReadJarBytes(JarReader* reader, uint64_t offset, size_t count) {
+    uint64_t size = reader->source->size;
+    if (offset > size || count > size - offset || count > reader->capacity) return NULL;
+    if (offset >= reader->windowStart && offset - reader->windowStart <= reader->windowLength &&
+        count <= reader->windowLength - (size_t)(offset - reader->windowStart))
+        return reader->window + (offset - reader->windowStart);
+    size_t wanted = size - offset < reader->capacity ? (size_t)(size - offset) : reader->capacity;
+    reader->windowLength = 0;
+    size_t read = reader->source->readAt(reader->source->context, offset, reader->window, wanted);
+    if (read != wanted) return NULL;
+    reader->windowStart = offset;
+    reader->windowLength = wanted;
+    return reader->window;
+}
+
+static uint16_t Get16(const unsigned char* p) {
+    return (uint16_t)(p[0] | p[1] << 8);
+}
+
+static uint32_t Get32(const unsigned char* p) {
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+// ---- The structures ---------------------------------------------------
+
+// Where the jar's central directory is.
+struct CentralDirectory {
+    uint64_t jarStart;  // the jar's offset 0 within the source
+    uint64_t start;     // the central directory, up to the end record
+    uint64_t end;
+    uint16_t entryCount;
+};
+
+// What the central directory says of the manifest entry.
+struct ManifestEntry {
+    uint16_t flags;
+    uint16_t method;
+    uint32_t crc;
+    uint32_t compressedSize;
+    uint32_t size;
+    uint64_t localHeader;  // within the source
+};
+
+// Finds the end record, the last one in the source whose comment ends the
+// source, and the central directory it describes.
+static bool FindCentralDirectory(JarReader* reader, CentralDirectory* directory) {
+    uint64_t size = reader->source->size;
+    if (size < endRecordSize) return false;
+    size_t tailLength = size < endRecordSize + maxEndCommentLength ? (size_t)size
+                                                                    : endRecordSize + maxEndCommentLength;
+    uint64_t tailStart = size - tailLength;
+    const unsigned char* tail = ReadJarBytes(reader, tailStart, tailLength);
+    if (tail == NULL) return false;
+    const unsigned char* record = NULL;
+    for (size_t at = tailLength - endRecordSize + 1; at-- > 0;) {
+        if (Get32(tail + at) == endRecordMark && Get16(tail + at + 20) == tailLength - at - endRecordSize) {
+            record = tail + at;
+            break;
+        }
+    }
+    if (record == NULL) return false;
+    uint64_t recordOffset = tailStart + (uint64_t)(record - tail);
+    uint16_t disk = Get16(record + 4), directoryDisk = Get16(record + 6);
+    uint16_t diskEntries = Get16(record + 8), entries = Get16(record + 10);
+    uint32_t directorySize = Get32(record + 12), directoryOffset = Get32(record + 16);
+    // ZIP64 marks, and jars on several disks.
+    if (disk != 0 || directoryDisk != 0 || diskEntries != entries || entries == 0xFFFF ||
+        directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF)
+        return false;
+    if (recordOffset >= zip64LocatorSize) {
+        const unsigned char* locator = ReadJarBytes(reader, recordOffset - zip64LocatorSize, 4);
+        if (locator == NULL || Get32(locator) == zip64LocatorMark) return false;
+    }
+    if (directorySize > recordOffset || directoryOffset > recordOffset - directorySize) return false;
+    directory->start = recordOffset - directorySize;
+    directory->end = recordOffset;
+    directory->jarStart = directory->start - directoryOffset;
+    directory->entryCount = entries;
+    return true;
+}
+
+// Walks the central directory from entry to entry, which must lead exactly
+// to the end record, and notes the first entry of the manifest's name.
+static bool FindManifestEntry(JarReader* reader, const CentralDirectory* directory, bool* found,
+                              ManifestEntry* entry) {
+    *found = false;
+    uint64_t at = directory->start;
+    for (unsigned i = 0; i < directory->entryCount; i++) {
+        if (directory->end - at < centralHeaderSize) return false;
+        const unsigned char* header = ReadJarBytes(reader, at, centralHeaderSize);
+        if (header == NULL || Get32(header) != centralHeaderMark) return false;
+        uint16_t nameLength = Get16(header + 28);
+        uint64_t entryLength =
+            (uint64_t)centralHeaderSize + nameLength + Get16(header + 30) + Get16(header + 32);
+        if (directory->end - at < entryLength) return false;
+        if (!*found && nameLength == manifestNameLength) {
+            ManifestEntry candidate;
+            candidate.flags = Get16(header + 8);
+            candidate.method = Get16(header + 10);
+            candidate.crc = Get32(header + 16);
+            candidate.compressedSize = Get32(header + 20);
+            candidate.size = Get32(header + 24);
+            uint16_t startDisk = Get16(header + 34);
+            uint32_t localOffset = Get32(header + 42);
+            const unsigned char* name = ReadJarBytes(reader, at + centralHeaderSize, manifestNameLength);
+            if (name == NULL) return false;
+            if (memcmp(name, manifestName, manifestNameLength) == 0) {
+                if (startDisk != 0 || candidate.compressedSize == 0xFFFFFFFF || candidate.size == 0xFFFFFFFF ||
+                    localOffset == 0xFFFFFFFF)
+                    return false;
+                if (localOffset > directory->start - directory->jarStart) return false;
+                candidate.localHeader = directory->jarStart + localOffset;
+                *entry = candidate;
+                *found = true;
+            }
+        }
+        at += entryLength;
+    }
+    return at == directory->end;
+}
+
+// Checks the entry's local header against the central directory and
+// returns where its data begins.
+static bool FindEntryData(JarReader* reader, const CentralDirectory* directory, const ManifestEntry* entry,
+                          uint64_t* dataStart) {
+    if (directory->start - entry->localHeader < localHeaderSize) return false;
+    const unsigned char* header = ReadJarBytes(reader, entry->localHeader, localHeaderSize);
+    if (header == NULL || Get32(header) != localHeaderMark) return false;
+    uint16_t flags = Get16(header + 6);
+    uint32_t crc = Get32(header + 14), compressedSize = Get32(header + 18), size = Get32(header + 22);
+    uint16_t nameLength = Get16(header + 26), extraLength = Get16(header + 28);
+    if ((flags & encryptedFlags) != 0 || Get16(header + 8) != entry->method) return false;
+    if (compressedSize == 0xFFFFFFFF || size == 0xFFFFFFFF) return false;
+    if ((flags & descriptorFlag) == 0 &&
+        (crc != entry->crc || compressedSize != entry->compressedSize || size != entry->size))
+        return false;
+    if (nameLength != manifestNameLength) return false;
+    uint64_t start = entry->localHeader + localHeaderSize + nameLength + extraLength;
+    if (start > directory->start || entry->compressedSize > directory->start - start) return false;
+    const unsigned char* name = ReadJarBytes(reader, entry->localHeader + localHeaderSize, nameLength);
+    if (name == NULL || memcmp(name, manifestName, manifestNameLength) != 0) return false;
+    *dataStart = start;
+    return true;
+}
+
+// ---- The entry's data -------------------------------------------------
+
+static voidpf AllocForZlib(voidpf opaque, uInt items, uInt size) {
+    (void)opaque;
+    if (size != 0 && items > SIZE_MAX / size) return Z_NULL;
+    return AllocOrExit((size_t)items * size);
+}
+
+static void FreeForZlib(voidpf opaque, voidpf block) {
+    (void)opaque;
+    free(block);
+}
+
+// Appends the stored data of size bytes at start.
+static bool CopyStored(JarReader* reader, uint64_t start, uint32_t size, TextBuffer* manifest, uLong* crc) {
+    uint64_t done = 0;
+    while (done < size) {
+        size_t count = size - done < reader->capacity ? (size_t)(size - done) : reader->capacity;
+        const unsigned char* bytes = ReadJarBytes(reader, start + done, count);
+        if (bytes == NULL) return false;
+        *crc = crc32(*crc, bytes, (uInt)count);
+        AppendText(manifest, (const char*)bytes, count);
+        done += count;
+    }
+    return true;
+}
+
+// Inflates the deflated data at start, which must be exactly the entry's
+// compressed size and make exactly its size.
+static bool Inflate(JarReader* reader, uint64_t start, const ManifestEntry* entry, TextBuffer* manifest,
+                    uLong* crc) {
+    z_stream stream;
+    memset(&stream, 0, sizeof stream);
+    stream.zalloc = AllocForZlib;
+    stream.zfree = FreeForZlib;
+    // Raw deflate data: no zlib header or trailer.
+    if (inflateInit2(&stream, -15) != Z_OK) return false;
+    uint64_t unread = entry->compressedSize;
+    uint64_t made = 0;
+    bool sound = false;
+    unsigned char output[8192];
+    for (;;) {
+        if (stream.avail_in == 0 && unread != 0) {
+            size_t count = unread < reader->capacity ? (size_t)unread : reader->capacity;
+            const unsigned char* input =
+                ReadJarBytes(reader, start + (entry->compressedSize - unread), count);
+            if (input == NULL) break;
+            stream.next_in = (Bytef*)input;
+            stream.avail_in = (uInt)count;
+            unread -= count;
+        }
+        stream.next_out = output;
+        stream.avail_out = sizeof output;
+        int status = inflate(&stream, Z_NO_FLUSH);
+        size_t count = sizeof output - stream.avail_out;
+        if (count > entry->size - made) break;
+        *crc = crc32(*crc, output, (uInt)count);
+        AppendText(manifest, (const char*)output, count);
+        made += count;
+        if (status == Z_STREAM_END) {
+            sound = made == entry->size && stream.avail_in == 0 && unread == 0;
+            break;
+        }
+        // Damaged data, or data that ends before its stream does.
+        if (status != Z_OK) break;
+    }
+    inflateEnd(&stream);
+    return sound;
+}
+
+bool ReadJarManifest(const ByteSource* source, TextBuffer* manifest) {
+    size_t lengthBefore = manifest->length;
+    JarReader reader;
+    reader.source = source;
+    reader.capacity = source->size < windowCapacity ? (size_t)source->size : (size_t)windowCapacity;
+    reader.window = (unsigned char*)AllocOrExit(reader.capacity);
+    reader.windowStart = 0;
+    reader.windowLength = 0;
+    CentralDirectory directory;
+    ManifestEntry entry;
+    uint64_t dataStart = 0;
+    bool found = false;
+    bool sound =
+        FindCentralDirectory(&reader, &directory) && FindManifestEntry(&reader, &directory, &found, &entry);
+    if (sound && found) {
+        uLong crc = crc32(0L, Z_NULL, 0);
+        sound = (entry.flags & encryptedFlags) == 0 && entry.size <= maxManifestSize &&
+                FindEntryData(&reader, &directory, &entry, &dataStart);
+        if (sound && entry.method == 0)
+            sound = entry.compressedSize == entry.size && CopyStored(&reader, dataStart, entry.size, manifest, &crc);
+        else if (sound && entry.method == 8)
+            sound = Inflate(&reader, dataStart, &entry, manifest, &crc);
+        else
+            sound = false;
+        sound = sound && crc == entry.crc;
+    }
+    free(reader.window);
+    if (!sound && manifest->length != lengthBefore) {
+        manifest->length = lengthBefore;
+        manifest->text[lengthBefore] = '\0';
+    }
+    return sound;
+}

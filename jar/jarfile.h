@@ -1,0 +1,66 @@
+// Taking the manifest out of a jar: the jar's end record, its central
+// directory, the META-INF/MANIFEST.MF entry and its data, stored or
+// deflated. The jar is read through a ByteSource, so that the same code
+// reads a jar in memory or in a file, alone or appended to an executable.
+#ifndef JARFILE_H
+#define JARFILE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "launcher/report.h"
+
+// Random access to size bytes. readAt copies count bytes from offset
+// (offset + count <= size) into buffer and returns how many it copied:
+// fewer than count only at the end of the bytes or on a read error.
+struct ByteSource {
+    uint64_t size;
+    size_t (*readAt)(void* context, uint64_t offset, void* buffer, size_t count);
+    void* context;
+};
+
+// Bytes in memory, for MemoryByteSource.
+struct MemoryBytes {
+    const void* bytes;
+    size_t length;
+};
+
+// A source reading memory's bytes; memory must outlive the source.
+ByteSource MemoryByteSource(const MemoryBytes* memory);
+
+// The largest manifest the launcher reads (1 MB), deflated or stored.
+enum { maxManifestSize = 1 << 20 };
+
+// Appends the bytes of the jar's META-INF/MANIFEST.MF entry to manifest.
+//
+// The jar is found from the end of source: its end of central directory
+// record, which a comment of up to 65535 bytes may follow, must end the
+// bytes. The jar begins at the record's position less the central
+// directory's size less its recorded offset, so a jar appended to other
+// bytes (an executable) reads as it does alone, and so does one whose
+// offsets already count those bytes. The entry is looked up by its exact
+// name in the central directory, then read at its local header.
+//
+// Returns true for a sound jar: with the entry's bytes appended, or with
+// nothing appended when the jar has no such entry. Returns false, with
+// nothing appended, for anything the launcher does not read as a jar:
+// - a damaged jar: no end record, an end record that does not fit, a
+//   central directory that does not lead from entry to entry up to the end
+//   record, an entry or its local header out of place or disagreeing (name,
+//   method, sizes, CRC when the local header carries them);
+// - a jar split over several disks, or a ZIP64 jar (a ZIP64 end of central
+//   directory locator before the end record, or any field of the end
+//   record or of the manifest entry at its all-ones ZIP64 mark);
+// - a manifest entry that is encrypted, that uses a method other than
+//   stored (0) or deflated (8), that is larger than maxManifestSize, whose
+//   data does not make exactly its recorded size (a stored entry's two
+//   sizes differ, a deflated one inflates to more or less, ends early or
+//   leaves data over), or whose data does not match its CRC-32;
+// - a source that reads short.
+// What is read: the end of the source (the end record and up to 64 KB
+// before it), the central directory, and the entry's local header and data,
+// in blocks of up to 128 KB; other entries' data is never asked for beyond
+// what those blocks hold, so a large jar costs its directory, not its size.
+bool ReadJarManifest(const ByteSource* source, TextBuffer* manifest);
+
+#endif

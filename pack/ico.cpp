@@ -1,0 +1,73 @@
+// The images of an icon file.
+#include "pack/ico.h"
+
+#include <string.h>
+
+#include "pack/packcore.h"
+
+static const uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+
+static uint32_t GetBig32(const uint8_t* bytes) {
+    return (uint32_t)bytes[0] << 24 | (uint32_t)bytes[1] << 16 | (uint32_t)bytes[2] << 8 | bytes[3];
+}
+
+// The bits of a PNG pixel: its bit depth times the channels of its colour
+// type, or 0 for a colour type PNG does not have.
+static unsigned PngPixelBits(unsigned depth, unsigned colorType) {
+    switch (colorType) {
+        case 0: return depth;      // grey
+        case 2: return depth * 3;  // red, green, blue
+        case 3: return depth;      // palette index
+        case 4: return depth * 2;  // grey and alpha
+        case 6: return depth * 4;  // red, green, blue and alpha
+        default: return 0;
+    }
+}
+
+// Checks the image and fills in the planes and bit count an entry left 0.
+static bool CheckImage(IconImage* image, unsigned index) {
+    const uint8_t* data = image->data;  // borrows the icon file's bytes
+    if (image->size >= 8 && memcmp(data, pngSignature, 8) == 0) {
+        // The first chunk is IHDR: its length 13, its type, width, height,
+        // bit depth and colour type.
+        if (image->size < 8 + 8 + 13 + 4 || GetBig32(data + 8) != 13 || memcmp(data + 12, "IHDR", 4) != 0)
+            return PackFail("image %u is a PNG without its IHDR chunk", index + 1);
+        unsigned bits = PngPixelBits(data[24], data[25]);
+        if (bits == 0 || GetBig32(data + 16) == 0 || GetBig32(data + 20) == 0)
+            return PackFail("image %u is a PNG of an unknown kind", index + 1);
+        if (image->planes == 0) image->planes = 1;
+        if (image->bitCount == 0) image->bitCount = (uint16_t)bits;
+        return true;
+    }
+    if (image->size >= 40 && Get32(data) >= 40 && Get32(data) <= image->size) {
+        if (image->planes == 0) image->planes = Get16(data + 12);
+        if (image->bitCount == 0) image->bitCount = Get16(data + 14);
+        return true;
+    }
+    return PackFail("image %u is neither a PNG nor a bitmap", index + 1);
+}
+
+bool ReadIconFile(const uint8_t* bytes, size_t length, TextBuffer* images) {
+    if (length < 6 || Get16(bytes) != 0 || Get16(bytes + 2) != 1)
+        return PackFail("it does not begin with an icon file's header");
+    unsigned count = Get16(bytes + 4);
+    if (count == 0) return PackFail("it holds no image");
+    if (length < 6 + 16 * (size_t)count) return PackFail("its directory of %u images is cut short", count);
+    for (unsigned i = 0; i < count; i++) {
+        const uint8_t* entry = bytes + 6 + 16 * i;  // borrows the file's bytes
+        uint32_t size = Get32(entry + 8), offset = Get32(entry + 12);
+        if (size == 0 || offset > length || size > length - offset)
+            return PackFail("image %u lies outside the file", i + 1);
+        IconImage image;
+        image.width = entry[0];
+        image.height = entry[1];
+        image.colors = entry[2];
+        image.planes = Get16(entry + 4);
+        image.bitCount = Get16(entry + 6);
+        image.data = bytes + offset;
+        image.size = size;
+        if (!CheckImage(&image, i)) return false;
+        *(IconImage*)AppendItem(images, sizeof(IconImage)) = image;
+    }
+    return true;
+}

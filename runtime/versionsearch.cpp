@@ -1,0 +1,316 @@
+// Finding a runtime by the least version it must have ("17+" as the jpif
+// file's row 1): JAVA_HOME first, then the newest of the runtimes the
+// machine has installed. Every runtime looked at is a candidate with a
+// verdict; the trace shows them all, and when none qualifies the standard
+// error stream says why each was refused.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "launcher/launchlog.h"
+#include "launcher/report.h"
+#include "platform/host.h"
+#include "runtime/libarch.h"
+#include "runtime/release.h"
+#include "runtime/runtime.h"
+#include "runtime/version.h"
+#include "vmstart/arglist.h"
+
+// Verdicts on a candidate; NULL is "qualifies".
+static const char* const tooOld = "too old";
+static const char* const noRuntime = "no runtime at the path";
+static const char* const unreadable = "value unreadable";
+static const char* const noRelease = "no version in a release file";
+static const char* const notFullPath = "not a full path";
+
+struct RuntimeCandidate {
+    char* origin;         // where it was named: JAVA_HOME, a registry key, a directory
+    char* home;           // the runtime home, or NULL when its record could not be read
+    char* version;        // NULL when unknown
+    char* machine;        // the other machine's name, for that verdict
+    const char* verdict;  // NULL: it qualifies
+};
+
+struct CandidateList {
+    RuntimeCandidate* items;
+    int count;
+    int capacity;
+};
+
+static CandidateList candidates;
+
+bool IsMinimumVersionSelector(const char* selector) {
+    const char* p = selector;
+    for (;;) {
+        if (*p < '0' || *p > '9') return false;
+        while (*p >= '0' && *p <= '9') p++;
+        if (*p != '.') break;
+        p++;
+    }
+    return p[0] == '+' && p[1] == '\0';
+}
+
+static RuntimeCandidate* AddCandidate(char* origin) {
+    if (candidates.count == candidates.capacity) {
+        int capacity = candidates.capacity == 0 ? 8 : candidates.capacity * 2;
+        RuntimeCandidate* items = (RuntimeCandidate*)AllocOrExit(sizeof(RuntimeCandidate) * (size_t)capacity);
+        if (candidates.count != 0)
+            memcpy(items, candidates.items, sizeof(RuntimeCandidate) * (size_t)candidates.count);
+        free(candidates.items);
+        candidates.items = items;
+        candidates.capacity = capacity;
+    }
+    RuntimeCandidate* candidate = &candidates.items[candidates.count++];
+    memset(candidate, 0, sizeof *candidate);
+    candidate->origin = origin;
+    return candidate;
+}
+
+// "<origin> -> <home>, version <version>: <verdict>"; the home is left out
+// where it is the directory the origin names.
+static char* CandidateText(const RuntimeCandidate* candidate) {
+    bool showHome = candidate->home != NULL && strcmp(candidate->home, candidate->origin) != 0;
+    return FormatText("%s%s%s%s%s: %s%s%s%s", candidate->origin, showHome ? " -> " : "",
+                      showHome ? candidate->home : "", candidate->version != NULL ? ", version " : "",
+                      candidate->version != NULL ? candidate->version : "",
+                      candidate->verdict != NULL ? candidate->verdict : "qualifies",
+                      candidate->machine != NULL ? " (" : "", candidate->machine != NULL ? candidate->machine : "",
+                      candidate->machine != NULL ? ")" : "");
+}
+
+static void WriteCandidate(FILE* stream, const char* prefix, const RuntimeCandidate* candidate) {
+    char* text = CandidateText(candidate);
+    fprintf(stream, "%s%s\n", prefix, text);
+    free(text);
+}
+
+static char* JoinPath(const char* home, const char* name) {
+    return FormatText("%s" HOST_FILE_SEPARATOR_TEXT "%s", home, name);
+}
+
+static bool HoldsProbeFile(const char* home) {
+    char* probe = JoinPath(home, HOST_PROBE_FILE);
+    bool exists = HostPathExists(probe);
+    LogLine("probe %s: %s", probe, exists ? "exists" : "missing");
+    free(probe);
+    return exists;
+}
+
+// The runtime home at path: path itself, or its jre directory (a JDK 8).
+static char* RuntimeHomeAt(const char* path) {
+    if (HoldsProbeFile(path)) return CopyText(path);
+    char* jre = JoinPath(path, "jre");
+    if (HoldsProbeFile(jre)) return jre;
+    free(jre);
+    return NULL;
+}
+
+// The value name of the release file at the runtime home, or else at the
+// directory that was named (a JDK 8 keeps it above its jre).
+static char* ReleaseValue(const char* runtimeHome, const char* named, const char* name) {
+    const char* homes[] = {runtimeHome, named};
+    for (int i = 0; i < 2; i++) {
+        if (i == 1 && strcmp(runtimeHome, named) == 0) break;
+        TextBuffer contents;
+        if (!LoadReleaseFile(homes[i], &contents)) continue;
+        char* value = FindReleaseValue(contents.text, contents.length, name);
+        free(contents.text);
+        return value;
+    }
+    return NULL;
+}
+
+// The machine of the first VM library the runtime has, or NULL.
+static const char* VmLibraryMachine(const char* runtimeHome) {
+    static const char* const types[] = {"server", "client"};
+    for (int i = 0; i < 2; i++) {
+        char* path = FormatText("%s" HOST_FILE_SEPARATOR_TEXT HOST_VM_LIBRARY_DIR HOST_FILE_SEPARATOR_TEXT
+                                "%s" HOST_FILE_SEPARATOR_TEXT HOST_VM_LIBRARY_NAME,
+                                runtimeHome, types[i]);
+        bool exists = HostPathExists(path);
+        const char* machine = exists ? FileLibraryMachine(path) : NULL;
+        free(path);
+        if (exists) return machine;
+    }
+    return NULL;
+}
+
+// The machine the runtime was built for: its release file's OS_ARCH where
+// it has one (another machine by the name it gives), else its VM library's
+// header. NULL when neither tells.
+static char* RuntimeMachine(const char* runtimeHome, const char* named) {
+    char* osArch = ReleaseValue(runtimeHome, named, "OS_ARCH");
+    if (osArch != NULL) {
+        const char* machine = ReleaseArchMachine(osArch);
+        if (machine != NULL && strcmp(machine, ARCH_OTHER) == 0) return osArch;
+        free(osArch);
+        if (machine != NULL) return CopyText(machine);
+    }
+    const char* machine = VmLibraryMachine(runtimeHome);
+    return machine != NULL ? CopyText(machine) : NULL;
+}
+
+// Examines the directory a candidate names. version, when given, is the
+// version its record states; otherwise the release file must state one.
+static void Examine(RuntimeCandidate* candidate, const char* named, const char* version,
+                    const char* minimum) {
+    candidate->home = CopyText(named);
+    if (!HostIsFullPath(named)) {
+        candidate->verdict = notFullPath;
+        return;
+    }
+    char* runtimeHome = RuntimeHomeAt(named);
+    if (runtimeHome == NULL) {
+        candidate->verdict = noRuntime;
+        return;
+    }
+    free(candidate->home);
+    candidate->home = runtimeHome;
+    candidate->version = version != NULL ? CopyText(version) : ReleaseValue(runtimeHome, named, "JAVA_VERSION");
+    if (candidate->version == NULL || !IsVersionText(candidate->version)) {
+        candidate->verdict = noRelease;
+        return;
+    }
+    if (!VersionAtLeast(candidate->version, minimum)) {
+        candidate->verdict = tooOld;
+        return;
+    }
+    char* machine = RuntimeMachine(runtimeHome, named);
+    if (machine != NULL && strcmp(machine, HOST_ARCH_NAME) != 0) {
+        candidate->verdict = "other architecture";
+        candidate->machine = machine;
+    } else {
+        free(machine);
+    }
+}
+
+// ---- The sources --------------------------------------------------------
+
+static void ConsiderJavaHome(const char* minimum) {
+    const char* javaHome = getenv("JAVA_HOME");
+    if (javaHome == NULL) return;
+    RuntimeCandidate* candidate = AddCandidate(CopyText("JAVA_HOME"));
+    Examine(candidate, javaHome, NULL, minimum);
+}
+
+static void CollectName(const char* name, void* context) {
+    AppendArg((ArgList*)context, CopyText(name));
+}
+
+static const char* RootName(HostRegistryRoot root) {
+    return root == HOST_CURRENT_USER ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
+}
+
+// Every subkey of root\key whose name is a version, with the value
+// valueName of its subkey valuePath ("" for the version's key itself).
+static void ConsiderRegistryKey(HostRegistryRoot root, const char* key, const char* valuePath,
+                                const char* valueName, const char* minimum) {
+    HostRegistryKey* parent = HostOpenRegistryRootKey(root, key);
+    LogLine("registry key %s\\%s: %s", RootName(root), key, parent != NULL ? "opened" : "missing");
+    if (parent == NULL) return;
+    ArgList versions = {NULL, 0, 0};
+    HostForEachRegistrySubkey(parent, CollectName, &versions);
+    for (int i = 0; i < versions.count; i++) {
+        const char* version = versions.items[i];
+        if (IsVersionText(version)) {
+            char* recordPath = FormatText("%s%s", version, valuePath);
+            RuntimeCandidate* candidate =
+                AddCandidate(FormatText("%s\\%s\\%s\\%s", RootName(root), key, recordPath, valueName));
+            HostRegistryKey* record = HostOpenRegistryKey(parent, recordPath);
+            char home[260];
+            const char* refusal = "missing";
+            if (record != NULL && ReadRegistryString(record, valueName, home, sizeof home, &refusal)) {
+                Examine(candidate, home, version, minimum);
+            } else {
+                candidate->verdict = unreadable;
+                LogLine("registry value %s: %s", candidate->origin, refusal);
+            }
+            if (record != NULL) HostCloseRegistryKey(record);
+            free(recordPath);
+        }
+    }
+    FreeArgList(&versions);
+    HostCloseRegistryKey(parent);
+}
+
+static void ConsiderRegistry(HostRegistryRoot root, const char* minimum) {
+    // The keys of the runtimes' own installers, then Temurin's, whose
+    // installer writes the JavaSoft keys only on request.
+    static const char* const javaSoftKeys[] = {
+        "Software\\JavaSoft\\JDK", "Software\\JavaSoft\\JRE",
+        "Software\\JavaSoft\\Java Runtime Environment", "Software\\JavaSoft\\Java Development Kit"};
+    for (size_t i = 0; i < sizeof javaSoftKeys / sizeof javaSoftKeys[0]; i++)
+        ConsiderRegistryKey(root, javaSoftKeys[i], "", "JavaHome", minimum);
+    ConsiderRegistryKey(root, "Software\\Eclipse Adoptium\\JDK", "\\hotspot\\MSI", "Path", minimum);
+    ConsiderRegistryKey(root, "Software\\Eclipse Adoptium\\JRE", "\\hotspot\\MSI", "Path", minimum);
+}
+
+// A directory of installed runtimes counts when it holds a runtime home
+// with a release file; any other directory there is no runtime at all.
+static void ConsiderInstalledDirectory(const char* path, void* context) {
+    const char* minimum = (const char*)context;
+    char* runtimeHome = RuntimeHomeAt(path);
+    TextBuffer release = {NULL, 0, 0};
+    bool counts = runtimeHome != NULL &&
+                  (LoadReleaseFile(runtimeHome, &release) || LoadReleaseFile(path, &release));
+    free(release.text);
+    free(runtimeHome);
+    if (!counts) return;
+    RuntimeCandidate* candidate = AddCandidate(CopyText(path));
+    Examine(candidate, path, NULL, minimum);
+}
+
+// ---- The search -----------------------------------------------------------
+
+// The newest qualifying candidate from index first on; on a tie the one
+// found first wins. -1 when none qualifies.
+static int NewestQualifying(int first) {
+    int best = -1;
+    for (int i = first; i < candidates.count; i++) {
+        const RuntimeCandidate* candidate = &candidates.items[i];
+        if (candidate->verdict != NULL) continue;
+        if (best < 0 || CompareVersions(candidate->version, candidates.items[best].version) > 0) best = i;
+    }
+    return best;
+}
+
+static void TraceCandidates(void) {
+    for (int i = 0; i < candidates.count; i++) WriteCandidate(stdout, "Runtime candidate ", &candidates.items[i]);
+}
+
+bool FindRuntimeByVersion(const char* selector, char** jreHome) {
+    char* minimum = CopyTextPart(selector, strlen(selector) - 1);
+    // Settings any user can write never choose the runtime of an elevated
+    // process.
+    bool elevated = HostProcessIsElevated();
+    int chosen = -1;
+    if (!elevated) {
+        ConsiderJavaHome(minimum);
+        if (candidates.count == 1 && candidates.items[0].verdict == NULL) chosen = 0;
+    }
+    if (chosen < 0) {
+        int installed = candidates.count;
+        ConsiderRegistry(HOST_LOCAL_MACHINE, minimum);
+        if (!elevated) ConsiderRegistry(HOST_CURRENT_USER, minimum);
+        HostForEachInstalledRuntime(ConsiderInstalledDirectory, minimum);
+        chosen = NewestQualifying(installed);
+    }
+    free(minimum);
+    if (elevated) LogLine("JAVA_HOME and HKEY_CURRENT_USER not read: the process is elevated");
+    if (LaunchLogOpen()) {
+        for (int i = 0; i < candidates.count; i++) {
+            char* text = CandidateText(&candidates.items[i]);
+            LogLine("runtime candidate %s%s", text, i == chosen ? ", the one chosen" : "");
+            free(text);
+        }
+    }
+    if (traceEnabled) TraceCandidates();
+    if (chosen < 0) {
+        for (int i = 0; i < candidates.count; i++)
+            WriteCandidate(stderr, "Java runtime refused: ", &candidates.items[i]);
+        return false;
+    }
+    free(*jreHome);
+    *jreHome = CopyText(candidates.items[chosen].home);
+    return true;
+}

@@ -1,0 +1,123 @@
+// launcher.exe under Wine with the stub VM: the VM option list each form of
+// the Java 9+ command line gives, with a runtime whose release file says
+// Java 17 and with one that has no release file, where every form is
+// handled as it always was.
+#include <gtest/gtest.h>
+
+#include "wine_stub_layout.h"
+
+namespace {
+
+const std::string kRelease17 = "JAVA_VERSION=\"17.0.2\"\r\nJAVA_RUNTIME_VERSION=\"17.0.2+8\"\r\n";
+
+struct FormCase {
+    const char* name;
+    std::vector<std::string> args;  // <D>: the test directory's Windows path
+    std::vector<std::pair<std::string, std::string>> env;
+    std::string classes;             // STUBJVM_CLASSES
+    std::vector<std::string> modern;  // the options with a release file of 17
+    std::vector<std::string> old;     // and without one
+};
+
+std::string Filled(std::string text, const std::string& dir) {
+    for (size_t at; (at = text.find("<D>")) != std::string::npos;) text.replace(at, 3, dir);
+    return text;
+}
+
+}  // namespace
+
+TEST(WineJava9, EachFormGivesItsVmOptionsOnlyWithAModernReleaseFile) {
+    const std::vector<FormCase> cases = {
+        {"--add-opens in two arguments", {"--add-opens", "java.base/java.lang=ALL-UNNAMED", "app.Main"}, {},
+         "app/Main",
+         {"-Djava.class.path=.", "--add-opens=java.base/java.lang=ALL-UNNAMED", "-Dsun.java.command=app.Main"},
+         {"-Djava.class.path=.", "--add-opens", "-Dsun.java.command=java.base/java.lang=ALL-UNNAMED app.Main"}},
+        {"--class-path", {"--class-path", "<D>\\classes", "app.Main"}, {}, "app/Main",
+         {"-Djava.class.path=.", "-Djava.class.path=<D>\\classes", "-Dsun.java.command=app.Main"},
+         {"-Djava.class.path=.", "--class-path", "-Dsun.java.command=<D>\\classes app.Main"}},
+        {"-p and -m with the class", {"-p", "<D>\\mods", "-m", "hello/hello.Main", "a"}, {}, "hello/Main",
+         {"-Djava.class.path=.", "--module-path=<D>\\mods", "-Djdk.module.main=hello",
+          "-Dsun.java.command=hello/hello.Main a"},
+         {"-Djava.class.path=.", "-p", "-Dsun.java.command=<D>\\mods -m hello/hello.Main a"}},
+        {"--module-path= and --module=", {"--module-path=<D>\\mods", "--module=hello/hello.Main"}, {}, "hello/Main",
+         {"-Djava.class.path=.", "--module-path=<D>\\mods", "-Djdk.module.main=hello",
+          "-Dsun.java.command=hello/hello.Main"},
+         {}},
+        {"-server after -p <path>", {"-p", "<D>\\mods", "-server", "-m", "hello/hello.Main"}, {}, "hello/Main",
+         {"-Djava.class.path=.", "--module-path=<D>\\mods", "-Djdk.module.main=hello",
+          "-Dsun.java.command=hello/hello.Main"},
+         // The old rules take the module path for the class: -server goes to
+         // the application.
+         {"-Djava.class.path=.", "-p", "-Dsun.java.command=<D>\\mods -server -m hello/hello.Main"}},
+        {"an argument file", {"@<D>\\app.options", "x"}, {}, "app/Main",
+         {"-Djava.class.path=.", "-Dfrom.file=a b", "-Dsun.java.command=app.Main x"},
+         {"-Djava.class.path=.", "-Dsun.java.command=@<D>\\app.options x"}},
+        {"JDK_JAVA_OPTIONS", {"-Dtyped=1", "app.Main"}, {{"JDK_JAVA_OPTIONS", "-Denv=\"e f\" --add-modules=m"}},
+         "app/Main",
+         {"-Djava.class.path=.", "-Denv=e f", "--add-modules=m", "-Dtyped=1", "-Dsun.java.command=app.Main"},
+         {"-Djava.class.path=.", "-Dtyped=1", "-Dsun.java.command=app.Main"}},
+        {"a jar whose manifest opens packages", {"-jar", "<D>\\probe-opens.jar"}, {}, "app/Main",
+         {"-Djava.class.path=.", "-Djava.class.path=<D>\\probe-opens.jar", "--add-opens=java.base/java.lang=ALL-UNNAMED",
+          "--add-opens=java.base/java.util=ALL-UNNAMED", "-Dsun.java.command=<D>\\probe-opens.jar"},
+         {"-Djava.class.path=.", "-Djava.class.path=<D>\\probe-opens.jar", "-Dsun.java.command=<D>\\probe-opens.jar"}},
+    };
+    // The files the arguments name, in a directory of their own.
+    std::string files = NewWinTestDir("java9-files");
+    WriteFile(files + "/app.options", "\"-Dfrom.file=a b\"\r\napp.Main\r\n");
+    CopyFile(std::string(JAVA_FIXTURES) + "/probe-opens.jar", files + "/probe-opens.jar", 0644);
+    const std::string dir = WinePath(files);
+    for (bool modern : {true, false}) {
+        for (const FormCase& c : cases) {
+            if (!modern && c.old.empty()) continue;
+            SCOPED_TRACE(std::string(modern ? "release 17: " : "no release file: ") + c.name);
+            StubLaunch launch;
+            for (const std::string& arg : c.args) launch.args.push_back(Filled(arg, dir));
+            launch.env = c.env;
+            launch.env.push_back({"STUBJVM_CLASSES", c.classes});
+            launch.env.push_back({"STUBJVM_JARS", dir + "\\probe-opens.jar=app.Main"});
+            StubOutcome outcome = RunStubLaunch("java9", launch, [&](StubOutcome& o) {
+                if (modern) WriteFile(o.home + "/release", kRelease17);
+            });
+            std::vector<std::string> expected;
+            for (const std::string& option : modern ? c.modern : c.old) expected.push_back(Filled(option, dir));
+            EXPECT_EQ(expected, StubOptions(outcome)) << outcome.result.err;
+        }
+    }
+}
+
+// A signed executable with a jar appended: the jar's manifest is read from
+// before the certificate table, and the launch log names the table.
+TEST(WineJava9, TheManifestOfASignedExecutablesJarCounts) {
+    std::string dir = NewWinTestDir("java9-signed");
+    MakeWinRuntimeHome(dir + "/app/jre", "-client KNOWN\r\n", {"client"});
+    WriteFile(dir + "/app/jre/release", kRelease17);
+    std::string unsignedTool = dir + "/unsigned.exe";
+    WriteFile(unsignedTool, ReadFile(BuiltWinLauncher()) + ReadFile(std::string(JAVA_FIXTURES) + "/probe-opens.jar"));
+    MakeDirs(dir + "/app/bin");
+    std::string tool = dir + "/app/bin/tool.exe";
+    SignExecutable(unsignedTool, tool);
+    std::string exe = WinePath(tool);
+    WineResult result = WinLaunch({tool,
+                                   {"a"},
+                                   {{"STUBJVM_LOG", WinePath(dir + "/stub.log")},
+                                    {"STUBJVM_CLASSES", "probe/Probe"},
+                                    {"STUBJVM_JARS", exe + "=probe.Probe"},
+                                    {"JPIF_LAUNCHER_LOG", WinePath(dir + "/launch.log")}},
+                                   dir});
+    EXPECT_EQ(0, result.status) << result.err;
+    EXPECT_EQ((std::vector<std::string>{"option[0]=-Djava.class.path=.", "option[1]=-Djava.class.path=" + exe,
+                                        "option[2]=--add-opens=java.base/java.lang=ALL-UNNAMED",
+                                        "option[3]=--add-opens=java.base/java.util=ALL-UNNAMED",
+                                        "option[4]=-Dsun.java.command=" + exe + " a"}),
+              StubOptions(dir + "/stub.log"));
+    // The table as the signed file's security directory names it.
+    std::string image = ReadFile(tool);
+    size_t sizeField = SecuritySizeField(image);
+    uint32_t tableOffset = Get32(image, sizeField - 4), tableSize = Get32(image, sizeField);
+    ASSERT_EQ(image.size(), (size_t)tableOffset + tableSize);
+    std::string log = ReadFile(dir + "/launch.log");
+    EXPECT_NE(std::string::npos, log.find("certificate table of " + std::to_string(tableSize) + " bytes: " +
+                                          std::to_string(tableOffset) + " bytes without it"))
+        << log;
+    EXPECT_NE(std::string::npos, log.find("mode: embedded jar")) << log;
+}

@@ -1,0 +1,277 @@
+// launcher.exe under Wine finding a runtime by the least version row 1
+// names ("17+"): JAVA_HOME first, then the newest qualifying runtime the
+// registry records (the JavaSoft keys and Temurin's, HKEY_LOCAL_MACHINE
+// before HKEY_CURRENT_USER), refusals with their reasons, and the elevated
+// process that reads neither JAVA_HOME nor HKEY_CURRENT_USER. Wine starts
+// every program elevated; spawn.exe --unelevated starts one with the
+// limited token, as a user's double click does.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "wine_launch.h"
+
+namespace {
+
+const std::string kJavaSoft = "Software\\JavaSoft\\";
+
+// The registry's records of runtimes, written in one import.
+struct Record {
+    std::string root;    // "HKLM" or "HKCU"
+    std::string family;  // "JDK", "JRE", "Java Runtime Environment", "Java Development Kit", "Adoptium JDK"
+    std::string version;
+    std::string home;        // the value's text (a Windows path)
+    std::string type = "";   // "" REG_SZ; "dword" for a value of the wrong type
+};
+
+std::string FullRoot(const std::string& root) {
+    return root == "HKCU" ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
+}
+
+std::string RecordKey(const Record& r) {
+    if (r.family == "Adoptium JDK") return "Software\\Eclipse Adoptium\\JDK\\" + r.version + "\\hotspot\\MSI";
+    return kJavaSoft + r.family + "\\" + r.version;
+}
+
+std::string RecordValue(const Record& r) {
+    return r.family == "Adoptium JDK" ? "Path" : "JavaHome";
+}
+
+std::string RegEscape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\' || c == '"') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// Removes every record the search reads, in both roots, and writes these.
+// (reg import's own "[-key]" removes from the 32-bit view alone in a win64
+// prefix, so the keys go one by one in the launcher's view.)
+void SetRecords(const std::string& dir, const std::vector<Record>& records) {
+    for (const char* root : {"HKLM", "HKCU"}) {
+        for (const char* key : {"Software\\JavaSoft", "Software\\Eclipse Adoptium"})
+            WineRegDelete(std::string(root) + "\\" + key, LauncherRegView());
+    }
+    std::string text = "Windows Registry Editor Version 5.00\r\n\r\n";
+    for (const Record& r : records) {
+        text += "[" + FullRoot(r.root) + "\\" + RecordKey(r) + "]\r\n\"" + RecordValue(r) + "\"=";
+        text += r.type == "dword" ? "dword:00000011" : "\"" + RegEscape(r.home) + "\"";
+        text += "\r\n\r\n";
+    }
+    std::string file = dir + "/records.reg";
+    WriteFile(file, text);
+    WineSpec import;
+    import.program = "reg";
+    import.args = {"import", WinePath(file)};
+    if (LauncherRegView() == WineRegView::k64) import.args.push_back("/reg:64");
+    import.relay = false;
+    WineResult result = RunWine(import);
+    ASSERT_EQ(0, result.status) << result.out << result.rawErr;
+}
+
+// Runs the launcher elevated (as Wine starts every program) or with the
+// limited token, always with the trace on, JAVA_HOME as given.
+WineResult RunSearch(const std::string& tool, bool elevated, const std::string& javaHome,
+               const std::vector<std::string>& args = {}) {
+    WineSpec wine;
+    wine.unsetEnv = {"CLASSPATH", "JDK_ALTERNATE_VM", "STUBJVM_LOG", "STUBJVM_CLASSES", "JAVA_HOME"};
+    wine.env = {{"_JAVA_LAUNCHER_DEBUG", ""}};
+    if (!javaHome.empty()) wine.env.push_back({"JAVA_HOME", javaHome});
+    if (elevated) {
+        wine.program = tool;
+        wine.args = args;
+    } else {
+        std::string commandLine = "\"" + WinePath(tool) + "\"";
+        for (const std::string& arg : args) commandLine += " " + arg;
+        wine.program = SpawnTool();
+        wine.args = {"--unelevated", WinePath(tool), commandLine};
+    }
+    return RunWineLauncher(wine);
+}
+
+// A runtime home of the other machine: the stub VM with its PE machine
+// field turned to the other architecture's (the file is never loaded).
+void MakeOtherMachine(const std::string& home) {
+    std::string path = home + "/bin/client/jvm.dll";
+    std::string image = ReadFile(path);
+    size_t at = MachineField(image);
+    bool is64 = (uint8_t)image[at] == 0x64 && (uint8_t)image[at + 1] == 0x86;
+    image[at] = is64 ? 0x4c : 0x64;
+    image[at + 1] = is64 ? 0x01 : (char)0x86;
+    WriteFile(path, image);
+}
+
+std::string OtherMachineName(const std::string& home) {
+    std::string image = ReadFile(home + "/bin/client/jvm.dll");
+    size_t at = MachineField(image);
+    return (uint8_t)image[at] == 0x64 ? "amd64" : "i386";
+}
+
+std::string Line(const std::string& out, const std::string& prefix) {
+    for (const std::string& line : Lines(out))
+        if (line.compare(0, prefix.size(), prefix) == 0) return line;
+    return "<no line " + prefix + ">";
+}
+
+struct SearchCase {
+    const char* name;
+    std::string selector;
+    std::vector<Record> records;  // <name> in a home stands for that runtime's Windows path
+    std::string javaHome;         // "" unset; <name> as above
+    bool elevated;
+    std::string chosen;           // the runtime chosen; "" when the search fails
+    std::vector<std::string> refusals;  // the standard error lines of a failed search
+};
+
+}  // namespace
+
+TEST(WineVersionSearch, NewestQualifyingRuntimeFromJavaHomeAndTheRegistry) {
+    std::string dir = NewWinTestDir("vsearch");
+    // The runtimes: each a home of the stub VM; the versions their release
+    // files give count for JAVA_HOME only.
+    std::map<std::string, std::string> homes;
+    auto home = [&](const std::string& name, const std::string& release) {
+        std::string path = MakeWinRuntimeHome(dir + "/" + name, "-client KNOWN\r\n", {"client"});
+        if (!release.empty()) WriteFile(path + "/release", release);
+        homes[name] = WinePath(path);
+        return path;
+    };
+    home("jre8", "");
+    home("jdk11", "JAVA_VERSION=\"11.0.2\"\r\n");
+    home("jdk17", "JAVA_VERSION=\"17.0.2\"\r\n");
+    home("jdk21", "JAVA_VERSION=\"21.0.1\"\r\n");
+    home("temurin17", "");
+    home("user17", "");
+    MakeOtherMachine(home("other21", ""));
+    std::string otherName = OtherMachineName(dir + "/other21");
+    // A JDK 8 keeps its runtime in jre, its release file above it.
+    MakeWinRuntimeHome(dir + "/jdk8/jre", "-client KNOWN\r\n", {"client"});
+    WriteFile(dir + "/jdk8/release", "JAVA_VERSION=\"1.8.0_381\"\r\n");
+    homes["jdk8"] = WinePath(dir + "/jdk8");
+    homes["nowhere"] = WinePath(dir + "/nowhere");
+
+    std::string tool = InstallWinLauncher(dir + "/app/bin");
+    const std::string hklm = "HKEY_LOCAL_MACHINE\\" + kJavaSoft, hkcu = "HKEY_CURRENT_USER\\" + kJavaSoft;
+    const std::vector<SearchCase> cases = {
+        {"a Java 8 key", "1.8+", {{"HKLM", "Java Runtime Environment", "1.8", "<jre8>"}}, "", true, "<jre8>", {}},
+        {"a JDK 17 key", "17+", {{"HKLM", "JDK", "17", "<jdk17>"}}, "", true, "<jdk17>", {}},
+        {"an Adoptium key", "17+", {{"HKLM", "Adoptium JDK", "17.0.2.8", "<temurin17>"}}, "", true,
+         "<temurin17>", {}},
+        {"the newest of several wins, compared number by number", "11+",
+         {{"HKLM", "JDK", "17", "<jdk17>"}, {"HKLM", "JDK", "21.0.1", "<jdk21>"}, {"HKLM", "JRE", "11", "<jdk11>"},
+          {"HKLM", "JDK", "9.0.10", "<jdk11>"}},
+         "", true, "<jdk21>", {}},
+        {"a JDK 8 whose runtime is its jre", "1.8+", {{"HKLM", "Java Development Kit", "1.8.0_381", "<jdk8>"}}, "",
+         true, "<jdk8>\\jre", {}},
+        {"one too old", "17+", {{"HKLM", "JDK", "11", "<jdk11>"}}, "", true, "",
+         {"Java runtime refused: " + hklm + "JDK\\11\\JavaHome -> <jdk11>, version 11: too old"}},
+        {"one of the other architecture is passed over", "17+",
+         {{"HKLM", "JDK", "21", "<other21>"}, {"HKLM", "JDK", "17", "<jdk17>"}}, "", true, "<jdk17>", {}},
+        {"only the other architecture", "17+", {{"HKLM", "JDK", "21", "<other21>"}}, "", true, "",
+         {"Java runtime refused: " + hklm + "JDK\\21\\JavaHome -> <other21>, version 21: other architecture (" +
+          otherName + ")"}},
+        {"records that cannot be used", "17+",
+         {{"HKLM", "JDK", "17", "", "dword"}, {"HKLM", "JDK", "18", std::string(300, 'x')},
+          {"HKLM", "JDK", "latest", "<jdk21>"}, {"HKLM", "JDK", "19", "<nowhere>"},
+          {"HKLM", "JRE", "20", "relative\\jre"}},
+         "", true, "",
+         {"Java runtime refused: " + hklm + "JDK\\17\\JavaHome: value unreadable",
+          "Java runtime refused: " + hklm + "JDK\\18\\JavaHome: value unreadable",
+          "Java runtime refused: " + hklm + "JDK\\19\\JavaHome -> <nowhere>: no runtime at the path",
+          "Java runtime refused: " + hklm + "JRE\\20\\JavaHome -> relative\\jre: not a full path"}},
+        {"HKEY_CURRENT_USER alone", "17+", {{"HKCU", "JDK", "17", "<user17>"}}, "", false, "<user17>", {}},
+        {"HKEY_LOCAL_MACHINE wins a tie", "17+",
+         {{"HKCU", "JDK", "17", "<user17>"}, {"HKLM", "JDK", "17", "<jdk17>"}}, "", false, "<jdk17>", {}},
+        {"the order of the keys breaks a tie in one root", "17+",
+         {{"HKLM", "Adoptium JDK", "17", "<temurin17>"}, {"HKLM", "JRE", "17", "<jdk17>"}}, "", true, "<jdk17>",
+         {}},
+        {"an elevated launcher does not read HKEY_CURRENT_USER", "17+", {{"HKCU", "JDK", "17", "<user17>"}}, "",
+         true, "", {}},
+        {"JAVA_HOME first, though a newer one is installed", "17+", {{"HKLM", "JDK", "21", "<jdk21>"}}, "<jdk17>",
+         false, "<jdk17>", {}},
+        {"an elevated launcher does not read JAVA_HOME", "17+", {{"HKLM", "JDK", "21", "<jdk21>"}}, "<jdk17>",
+         true, "<jdk21>", {}},
+        {"JAVA_HOME too old: the installed ones are next", "17+", {{"HKLM", "JDK", "17", "<jdk17>"}}, "<jdk11>",
+         false, "<jdk17>", {}},
+        {"JAVA_HOME of a JDK 8 by its release file above jre", "1.8+", {}, "<jdk8>", false, "<jdk8>\\jre", {}},
+        {"JAVA_HOME without a release file", "1.8+", {}, "<jre8>", false, "",
+         {"Java runtime refused: JAVA_HOME -> <jre8>: no version in a release file"}},
+    };
+    auto fill = [&](std::string text) {
+        for (const auto& [name, path] : homes) {
+            std::string hole = "<" + name + ">";
+            for (size_t at; (at = text.find(hole)) != std::string::npos;) text.replace(at, hole.size(), path);
+        }
+        return text;
+    };
+    for (const SearchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Record> records = c.records;
+        for (Record& r : records) r.home = fill(r.home);
+        SetRecords(dir, records);
+        WriteWinJpif(dir + "/app/bin/tool.jpif", {c.selector, "app.Main"});
+        WineResult result = RunSearch(tool, c.elevated, fill(c.javaHome));
+        if (!c.chosen.empty()) {
+            // No VM runs: the stub's log is not set, so the launch ends
+            // once the VM exists without a class; the runtime chosen is
+            // what counts here.
+            EXPECT_EQ("JRE path is " + fill(c.chosen) + "\r", Line(result.out, "JRE path is "));
+            EXPECT_EQ(std::string::npos, result.err.find("Java runtime refused")) << result.err;
+        } else {
+            std::string refusals;
+            for (const std::string& line : c.refusals) refusals += fill(line) + "\n";
+            EXPECT_EQ(2, result.status);
+            EXPECT_EQ(Crlf(refusals), result.err);
+            std::string minimum = c.selector.substr(0, c.selector.size() - 1);
+            HasOnlyBox(result, "Error: could not find a Java runtime of version " + minimum + " or later.");
+            EXPECT_EQ("<no line JRE path is >", Line(result.out, "JRE path is "));
+        }
+    }
+}
+
+// Trace mode lists every candidate looked at, with its version and verdict,
+// before the line of the runtime chosen.
+TEST(WineVersionSearch, TraceListsEveryCandidateBeforeTheChosenPath) {
+    std::string dir = NewWinTestDir("vsearch-trace");
+    std::string jdk17 = WinePath(MakeWinRuntimeHome(dir + "/jdk17", "-client KNOWN\r\n", {"client"}));
+    std::string jdk11 = WinePath(MakeWinRuntimeHome(dir + "/jdk11", "-client KNOWN\r\n", {"client"}));
+    std::string tool = InstallWinLauncher(dir + "/app/bin");
+    SetRecords(dir, {{"HKLM", "JDK", "11", jdk11}, {"HKLM", "JDK", "17", jdk17}});
+    WriteWinJpif(dir + "/app/bin/tool.jpif", {"11+"});
+    WineResult result = RunSearch(tool, true, "", {"-fullversion"});
+    EXPECT_EQ(0, result.status);
+    const std::string key = "HKEY_LOCAL_MACHINE\\Software\\JavaSoft\\JDK\\";
+    EXPECT_EQ(Crlf(std::string(kBanner) + "java.cfg[0] = ->11+<-\n"
+                   "T micro seconds to parse java.cfg\n"
+                   "Runtime candidate " + key + "11\\JavaHome -> " + jdk11 + ", version 11: qualifies\n"
+                   "Runtime candidate " + key + "17\\JavaHome -> " + jdk17 + ", version 17: qualifies\n"
+                   "JRE path is " + jdk17 + "\n"
+                   "jvm.cfg[0] = ->-client<-\n"
+                   "T micro seconds to parse jvm.cfg\n"
+                   "JVM path is " + jdk17 + "\\bin\\client\\jvm.dll\n"
+                   "T micro seconds to LoadJavaVM\n"),
+              MaskTimes(result.out));
+    EXPECT_EQ(Crlf("tool.exe full version \"1.4\"\n"), result.err);
+}
+
+// Any other row 1 keeps its old meaning: "17" is a version for the
+// registry's record of 1.4, and no other source is asked.
+TEST(WineVersionSearch, OtherSelectorsNeverSearch) {
+    std::string dir = NewWinTestDir("vsearch-other");
+    std::string jdk17 = WinePath(MakeWinRuntimeHome(dir + "/jdk17", "-client KNOWN\r\n", {"client"}));
+    WriteFile(dir + "/jdk17/release", "JAVA_VERSION=\"17\"\r\n");
+    std::string tool = InstallWinLauncher(dir + "/app/bin");
+    SetRecords(dir, {{"HKLM", "JDK", "17", jdk17}, {"HKCU", "JDK", "17", jdk17}});
+    for (const char* selector : {"17", "17.0", "+17", "17+ ", "17++", "1.4", "\xef\xbb\xbf" "17+"}) {
+        SCOPED_TRACE(selector);
+        WriteWinJpif(dir + "/app/bin/tool.jpif", {selector});
+        WineResult result = RunSearch(tool, false, jdk17);
+        EXPECT_EQ(2, result.status);
+        EXPECT_EQ(Crlf("Error opening registry key 'Software\\JavaSoft\\Java Runtime Environment'\n"
+                       "Error: could not find java.dll\n"),
+                  result.err);
+        HasOnlyBox(result, "Error: could not find Java 2 Runtime Environment.");
+    }
+}

@@ -1,0 +1,74 @@
+// Fuzz target: the pack command's PE reader and writer. The input is an
+// image's bytes, read from memory. Every resource ReadPeImage finds lies
+// inside the input; when WritePeImage writes the image again with the same
+// resources, the copy reads back with the same resources, the same
+// sections, and nothing after its last section's data.
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "fuzz_common.h"
+#include "pack/packcore.h"
+#include "pack/pefile.h"
+
+namespace {
+
+std::string Key(const ResourceId& id) {
+  if (!id.named) return "#" + std::to_string(id.number);
+  return "$" + std::string(id.name.units.text != nullptr ? id.name.units.text : "", id.name.units.length);
+}
+
+// Each resource as one text: its type, name, language, code page and bytes.
+std::vector<std::string> Contents(const PeImage& image) {
+  std::vector<std::string> contents;
+  const Resource* all = (const Resource*)image.resources.text;
+  for (size_t i = 0; i < ItemCount(&image.resources, sizeof(Resource)); i++)
+    contents.push_back(Key(all[i].type) + "/" + Key(all[i].name) + "/" + std::to_string(all[i].language) + "/" +
+                       std::to_string(all[i].codePage) + "/" + std::string((const char*)all[i].data, all[i].size));
+  std::sort(contents.begin(), contents.end());
+  return contents;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::QuietArguments(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  uint8_t* bytes = (uint8_t*)malloc(size == 0 ? 1 : size);
+  if (size != 0) memcpy(bytes, data, size);
+  PeImage image;
+  if (ReadPeImage(bytes, size, &image)) {
+    const Resource* all = (const Resource*)image.resources.text;
+    size_t count = ItemCount(&image.resources, sizeof(Resource));
+    for (size_t i = 0; i < count; i++)
+      FUZZ_CHECK(all[i].data >= bytes && all[i].data + all[i].size <= bytes + size, "a resource outside the input");
+    TextBuffer out = {NULL, 0, 0};
+    if (WritePeImage(&image, &image.resources, &out)) {
+      PeImage copy;
+      FUZZ_CHECK(ReadPeImage((const uint8_t*)out.text, out.length, &copy),
+                 std::string("the copy does not read back: ") + packError);
+      size_t sections = ItemCount(&copy.sections, sizeof(PeSection));
+      FUZZ_CHECK(sections == ItemCount(&image.sections, sizeof(PeSection)), "section count");
+      FUZZ_CHECK(ItemCount(&copy.resources, sizeof(Resource)) == count, "resource count");
+      FUZZ_CHECK(Contents(copy) == Contents(image), "the resources changed");
+      uint64_t end = 0;
+      const PeSection* laid = (const PeSection*)copy.sections.text;
+      for (size_t i = 0; i < sections; i++)
+        if (laid[i].rawSize != 0 && (uint64_t)laid[i].rawOffset + laid[i].rawSize > end)
+          end = (uint64_t)laid[i].rawOffset + laid[i].rawSize;
+      FUZZ_CHECK(end == out.length, "bytes after the last section");
+      FreePeImage(&copy);
+    }
+    free(out.text);
+  }
+  FreePeImage(&image);
+  free(bytes);
+  return 0;
+}

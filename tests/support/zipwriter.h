@@ -1,0 +1,69 @@
+// A tiny ZIP writer for the tests of the jar reader: archives made in
+// memory, deflated with zlib, with the offsets of every record so that a
+// test can damage exactly the field it means to.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+struct ZipEntry {
+  std::string name;
+  std::string data;             // the entry's bytes before compression
+  uint16_t method = 8;          // 0 stored, 8 deflated; any other is written with the data as is
+  bool descriptor = false;      // CRC and sizes in a data descriptor after the data, zeros in the local header
+  uint16_t flags = 0;           // further flag bits (1: encrypted)
+  int level = 6;                // zlib's compression level for method 8 (0: stored blocks)
+  int windowBits = 15;          // zlib's window (9 to 15) and memory (1 to 9) for method 8
+  int memLevel = 8;
+  std::string localExtra;       // the extra fields of the local header and of the central one
+  std::string centralExtra;
+  std::string comment;          // the entry's comment in the central directory
+};
+
+struct ZipOptions {
+  std::string prefix;               // bytes before the archive (an executable)
+  bool offsetsCountPrefix = false;  // offsets from the start of the prefix, as zip -A writes them
+  std::string comment;              // the end record's comment
+};
+
+// The archive and where its records are, as offsets into bytes (the
+// prefix included).
+struct ZipLayout {
+  std::string bytes;
+  std::vector<size_t> local;    // each entry's local header
+  std::vector<size_t> data;     // each entry's data
+  std::vector<size_t> central;  // each entry's central header
+  size_t directory = 0;         // the central directory's start
+  size_t end = 0;               // the end record
+};
+
+ZipLayout BuildZip(const std::vector<ZipEntry>& entries, const ZipOptions& options = ZipOptions());
+
+// Raw deflate data (no zlib header) of data, as a ZIP entry holds it.
+std::string Deflate(const std::string& data, int level = 6, int windowBits = 15, int memLevel = 8);
+
+// zlib's CRC-32 of data.
+uint32_t Crc32(const std::string& data);
+
+// Little-endian fields written into (or read from) bytes at offset.
+void Put16(std::string& bytes, size_t offset, uint16_t value);
+void Put32(std::string& bytes, size_t offset, uint32_t value);
+uint16_t Get16(const std::string& bytes, size_t offset);
+uint32_t Get32(const std::string& bytes, size_t offset);
+
+// Offsets of the fields within each record.
+namespace zipfield {
+// Local header.
+enum : size_t { localFlags = 6, localMethod = 8, localCrc = 14, localCompressed = 18, localSize = 22,
+                localNameLength = 26, localExtraLength = 28, localName = 30 };
+// Central header.
+enum : size_t { centralFlags = 8, centralMethod = 10, centralCrc = 16, centralCompressed = 20,
+                centralSize = 24, centralNameLength = 28, centralExtraLength = 30, centralCommentLength = 32,
+                centralDisk = 34, centralLocalOffset = 42, centralName = 46 };
+// End record.
+enum : size_t { endDisk = 4, endDirectoryDisk = 6, endDiskEntries = 8, endEntries = 10, endDirectorySize = 12,
+                endDirectoryOffset = 16, endCommentLength = 20 };
+}  // namespace zipfield

@@ -1,0 +1,222 @@
+// JDK_JAVA_OPTIONS, argument files and a jar's manifest attributes: what a
+// Java 9+ runtime's users expect the launcher to read besides its command
+// line.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "appdesc/signature.h"
+#include "jar/jarfile.h"
+#include "jar/manifest.h"
+#include "launcher/launch.h"
+#include "launcher/launchlog.h"
+#include "launcher/report.h"
+#include "platform/host.h"
+#include "runtime/release.h"
+#include "runtime/version.h"
+#include "vmstart/argfile.h"
+#include "vmstart/envoptions.h"
+#include "vmstart/modernargs.h"
+#include "vmstart/modernoptions.h"
+#include "vmstart/vmstart.h"
+
+// Where the walk over the launcher options stands.
+struct ExpansionState {
+    bool filesExpanded;  // until --disable-@files
+    bool valueNext;      // the next argument is an option's value
+    bool targetNext;     // the next argument is the jar or the module to run
+    bool ended;          // the class, the jar or the module was met
+};
+
+// Reads the argument file path into args; false when it cannot be read as
+// one (missing, a directory, unreadable, larger than allowed, a NUL byte).
+static bool ReadArgumentFile(const char* path, ArgList* args) {
+    HostFile* file = HostOpenFile(path);
+    if (file == NULL) return false;
+    TextBuffer bytes = {NULL, 0, 0};
+    char chunk[65536];
+    size_t count;
+    bool tooLarge = false;
+    while ((count = HostReadFileAt(file, bytes.length, chunk, sizeof chunk)) > 0) {
+        if (bytes.length + count > (size_t)maxArgumentFileSize) {
+            tooLarge = true;
+            break;
+        }
+        AppendText(&bytes, chunk, count);
+    }
+    HostCloseFile(file);
+    bool read = !tooLarge && ParseArgumentFile(bytes.text != NULL ? bytes.text : "", bytes.length, args);
+    free(bytes.text);
+    return read;
+}
+
+static bool IsClassPathOption(const char* text) {
+    return strcmp(text, "-cp") == 0 || strcmp(text, "-classpath") == 0;
+}
+
+// Moves the state past one argument that stays as it is.
+static void Step(ExpansionState* state, const char* arg) {
+    const char* value;
+    if (state->targetNext) {
+        state->ended = true;
+    } else if (state->valueNext) {
+        state->valueNext = false;
+    } else if (arg[0] != '-') {
+        state->ended = true;
+    } else if (IsClassPathOption(arg) || SeparateValueOption(arg) != NULL) {
+        state->valueNext = true;
+    } else if (strcmp(arg, "-jar") == 0 || IsModuleOption(arg)) {
+        state->targetNext = true;
+    } else if (IsJoinedModuleOption(arg, &value)) {
+        state->ended = true;
+    }
+}
+
+// Appends (a copy of) one argument of the command line or of
+// JDK_JAVA_OPTIONS to out, an argument file's arguments in its place.
+static void ExpandArgument(ExpansionState* state, const char* arg, ArgList* out) {
+    if (state->ended) {
+        AppendArg(out, CopyText(arg));
+        return;
+    }
+    bool atValue = state->valueNext || state->targetNext;
+    if (!atValue && strcmp(arg, "--disable-@files") == 0) {
+        // The launcher's own: the VMs do not know it.
+        state->filesExpanded = false;
+        return;
+    }
+    if (state->filesExpanded && arg[0] == '@' && arg[1] != '\0') {
+        if (arg[1] == '@') {
+            // "@@x" stands for the argument "@x".
+            AppendArg(out, CopyText(arg + 1));
+            Step(state, arg + 1);
+            return;
+        }
+        ArgList fromFile = {NULL, 0, 0};
+        if (!ReadArgumentFile(arg + 1, &fromFile))
+            EndLaunchWithMessage(exitFailure, MessageWith("Error: could not open `%s'", arg + 1));
+        LogLine("argument file %s: %d arguments", arg + 1, fromFile.count);
+        // The file's arguments are taken as they stand: files inside files
+        // are not read.
+        for (int i = 0; i < fromFile.count; i++) {
+            AppendArg(out, fromFile.items[i]);
+            if (!state->ended) Step(state, fromFile.items[i]);
+        }
+        free(fromFile.items);
+        return;
+    }
+    AppendArg(out, CopyText(arg));
+    Step(state, arg);
+}
+
+// What JDK_JAVA_OPTIONS may not hold: what to run, and what ends the launch
+// before anything runs.
+static bool RefusedInEnvironment(const char* arg) {
+    static const char* const refused[] = {
+        "-jar", "-m", "--module", "-help", "-h", "-?", "--help", "-X", "--help-extra", "-jpifhelp",
+        "-exejarhelp", "-version", "--version", "-fullversion"};
+    const char* value;
+    for (size_t i = 0; i < sizeof refused / sizeof refused[0]; i++)
+        if (strcmp(arg, refused[i]) == 0) return true;
+    return IsJoinedModuleOption(arg, &value);
+}
+
+// The options of JDK_JAVA_OPTIONS, argument files expanded, after checking
+// that none says what to run or ends the launch early.
+static void AddEnvironmentOptions(ExpansionState* state, ArgList* out) {
+    const char* text = getenv("JDK_JAVA_OPTIONS");
+    if (text == NULL || text[0] == '\0') return;
+    ArgList split = {NULL, 0, 0};
+    if (!SplitJavaOptions(text, &split))
+        EndLaunchWithMessage(exitFailure, "Error: JDK_JAVA_OPTIONS holds a quote without its match");
+    ArgList options = {NULL, 0, 0};
+    for (int i = 0; i < split.count; i++) ExpandArgument(state, split.items[i], &options);
+    bool valueNext = false;
+    for (int i = 0; i < options.count; i++) {
+        const char* arg = options.items[i];
+        if (valueNext) {
+            valueNext = false;
+        } else if (RefusedInEnvironment(arg) || arg[0] != '-') {
+            EndLaunchWithMessage(exitFailure, MessageWith("Error: %s is not allowed in JDK_JAVA_OPTIONS", arg));
+        } else {
+            valueNext = IsClassPathOption(arg) || SeparateValueOption(arg) != NULL;
+        }
+    }
+    fprintf(stderr, "NOTE: Picked up JDK_JAVA_OPTIONS: %s\n", text);
+    LogLine("JDK_JAVA_OPTIONS: %d options", options.count);
+    for (int i = 0; i < options.count; i++) AppendArg(out, options.items[i]);
+    free(options.items);
+    FreeArgList(&split);
+    // The command line's own options come next, as if typed right after.
+    state->valueNext = false;
+    state->targetNext = false;
+}
+
+void ExpandModernArguments(int* argc, char*** argv) {
+    ArgList out = {NULL, 0, 0};
+    ExpansionState state = {true, false, false, false};
+    AppendArg(&out, CopyText((*argv)[0]));
+    AddEnvironmentOptions(&state, &out);
+    for (int i = 1; i < *argc; i++) ExpandArgument(&state, (*argv)[i], &out);
+    *argc = out.count;
+    *argv = out.items;
+}
+
+// ---- The jar's manifest ---------------------------------------------------
+
+static size_t ReadFromHostFile(void* context, uint64_t offset, void* buffer, size_t count) {
+    return HostReadFileAt((HostFile*)context, offset, buffer, count);
+}
+
+// One VM option "<name>=<entry>=ALL-UNNAMED" for each blank-separated entry.
+static void AddEntries(const char* name, const char* value) {
+    for (const char* p = value; *p != '\0';) {
+        while (*p == ' ') p++;
+        const char* end = p;
+        while (*end != '\0' && *end != ' ') end++;
+        if (end > p) AppendVmOption(FormatText("%s=%.*s=ALL-UNNAMED", name, (int)(end - p), p), NULL);
+        p = end;
+    }
+}
+
+void AddManifestOptions(const char* jarFile) {
+    HostFile* file = HostOpenFile(jarFile);
+    if (file == NULL) return;
+    // A signed executable's jar ends before its certificate table, and
+    // before the up to 7 zero bytes that align the table to 8 bytes.
+    uint64_t length = HostFileLength(file);
+    uint64_t unsignedLength = 0;
+    int padding = 0;
+    if (UnsignedImageSize(ReadFromHostFile, file, length, &unsignedLength)) {
+        length = unsignedLength;
+        padding = 7;
+    }
+    TextBuffer manifest = {NULL, 0, 0};
+    bool read = false;
+    for (int k = 0; k <= padding && k <= (int)length && !read; k++) {
+        ByteSource source = {length - (uint64_t)k, ReadFromHostFile, file};
+        read = ReadJarManifest(&source, &manifest);
+    }
+    HostCloseFile(file);
+    if (!read || manifest.text == NULL) {
+        LogLine("jar manifest of %s: %s", jarFile, read ? "none" : "the jar cannot be read");
+        return;
+    }
+    char* opens = FindManifestAttribute(manifest.text, manifest.length, "Add-Opens");
+    char* exports = FindManifestAttribute(manifest.text, manifest.length, "Add-Exports");
+    char* nativeAccess = FindManifestAttribute(manifest.text, manifest.length, "Enable-Native-Access");
+    free(manifest.text);
+    if (opens != NULL) AddEntries("--add-opens", opens);
+    if (exports != NULL) AddEntries("--add-exports", exports);
+    // Runtimes before 22 ignore the attribute.
+    if (nativeAccess != NULL && VersionAtLeast(runtimeRelease.javaVersion, "22")) {
+        if (strcmp(nativeAccess, "ALL-UNNAMED") != 0)
+            EndLaunchWithMessage(exitFailure, MessageWith("Error: the jar's manifest says Enable-Native-Access: %s; "
+                                                "only ALL-UNNAMED is allowed",
+                                                nativeAccess));
+        AppendVmOption((char*)"--enable-native-access=ALL-UNNAMED", NULL);
+    }
+    free(opens);
+    free(exports);
+    free(nativeAccess);
+}
