@@ -72,6 +72,15 @@ static void Step(ExpansionState* state, const char* arg) {
     }
 }
 
+// Takes --disable-@files where an option may stand, on the command line or
+// in a file: the launcher's own, which the VMs do not know.
+static bool TakeDisableFiles(ExpansionState* state, const char* arg) {
+    if (state->ended || state->valueNext || state->targetNext) return false;
+    if (strcmp(arg, "--disable-@files") != 0) return false;
+    state->filesExpanded = false;
+    return true;
+}
+
 // Appends (a copy of) one argument of the command line or of
 // JDK_JAVA_OPTIONS to out, an argument file's arguments in its place.
 static void ExpandArgument(ExpansionState* state, const char* arg, ArgList* out) {
@@ -79,12 +88,7 @@ static void ExpandArgument(ExpansionState* state, const char* arg, ArgList* out)
         AppendArg(out, CopyText(arg));
         return;
     }
-    bool atValue = state->valueNext || state->targetNext;
-    if (!atValue && strcmp(arg, "--disable-@files") == 0) {
-        // The launcher's own: the VMs do not know it.
-        state->filesExpanded = false;
-        return;
-    }
+    if (TakeDisableFiles(state, arg)) return;
     if (state->filesExpanded && arg[0] == '@' && arg[1] != '\0') {
         if (arg[1] == '@') {
             // "@@x" stands for the argument "@x".
@@ -99,6 +103,10 @@ static void ExpandArgument(ExpansionState* state, const char* arg, ArgList* out)
         // The file's arguments are taken as they stand: files inside files
         // are not read.
         for (int i = 0; i < fromFile.count; i++) {
+            if (TakeDisableFiles(state, fromFile.items[i])) {
+                free(fromFile.items[i]);
+                continue;
+            }
             AppendArg(out, fromFile.items[i]);
             if (!state->ended) Step(state, fromFile.items[i]);
         }

@@ -252,6 +252,7 @@ TEST_P(PosixJava9Sources, ArgumentFilesStandForTheArgumentsTheyHold) {
     File("cp.txt", ProbeClasses() + "\n");
     File("opens.txt", "--add-opens\n  java.base/java.lang=ALL-UNNAMED\n");
     File("nul.txt", std::string("-Dx=1\0", 6));
+    File("stop.txt", "--disable-@files\n");
     MakeDir(dir_ + "/a-directory");
     std::string big = dir_ + "/big.txt";
     WriteFile(big, "-Dx=" + std::string(64 << 20, 'x'));
@@ -272,6 +273,9 @@ TEST_P(PosixJava9Sources, ArgumentFilesStandForTheArgumentsTheyHold) {
         {"@@ and a lone @ after the class are the application's", {"-cp", ProbeClasses(), "probe.Probe", "@@x", "@", "@cp.txt"},
          0, ProbeOutput(kClosed, "null", "null", "@@x|@|@cp.txt"), ""},
         {"--disable-@files stops the expansion", {"--disable-@files", "-cp", "@cp.txt", "probe.Probe"}, 1, "", ""},
+        {"--disable-@files in a file is the launcher's too", {"@stop.txt", "-cp", ProbeClasses(), "probe.Probe"}, 0,
+         ProbeOutput(kClosed, "null", "null", ""), ""},
+        {"--disable-@files in a file stops the expansion", {"@stop.txt", "-cp", "@cp.txt", "probe.Probe"}, 1, "", ""},
         {"a missing file", {"@missing.txt", "probe.Probe"}, 1, "", Box("Error: could not open `missing.txt'")},
         {"a directory", {"@" + dir_ + "/a-directory"}, 1, "", Box("Error: could not open `" + dir_ + "/a-directory'")},
         {"a NUL byte", {"@nul.txt"}, 1, "", Box("Error: could not open `nul.txt'")},
@@ -282,7 +286,7 @@ TEST_P(PosixJava9Sources, ArgumentFilesStandForTheArgumentsTheyHold) {
         ProcessResult result = Run(c.args);
         EXPECT_EQ(c.status, result.status);
         EXPECT_EQ(c.out, result.out);
-        if (std::string(c.name) == "--disable-@files stops the expansion")
+        if (std::string(c.name).find("stops the expansion") != std::string::npos)
             EXPECT_NE(std::string::npos, result.err.find("ClassNotFoundException: probe.Probe")) << result.err;
         else
             EXPECT_EQ(c.err, result.err);
