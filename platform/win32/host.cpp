@@ -195,11 +195,13 @@ void HostForEachInstalledRuntime(void (*)(const char*, void*), void*) {}
 // ---- The process ------------------------------------------------------
 
 bool HostProcessIsElevated(void) {
+    // A token that cannot be asked counts as elevated: the sources a user
+    // without privileges can write are then left alone.
     HANDLE token;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return true;
     TOKEN_ELEVATION elevation;
     DWORD size = 0;
-    bool elevated = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
+    bool elevated = !GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) ||
                     elevation.TokenIsElevated != 0;
     CloseHandle(token);
     return elevated;
