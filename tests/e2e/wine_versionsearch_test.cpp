@@ -275,3 +275,41 @@ TEST(WineVersionSearch, OtherSelectorsNeverSearch) {
         HasOnlyBox(result, "Error: could not find Java 2 Runtime Environment.");
     }
 }
+
+// Thousands of subkeys are all read: none is cut off, the newest still wins,
+// and a search that fails names every one it refused.
+TEST(WineVersionSearch, ThousandsOfSubkeysAreAllRead) {
+    std::string dir = NewWinTestDir("vsearch-many");
+    std::string jdk11 = WinePath(MakeWinRuntimeHome(dir + "/jdk11", "-client KNOWN\r\n", {"client"}));
+    std::string jdk17 = WinePath(MakeWinRuntimeHome(dir + "/jdk17", "-client KNOWN\r\n", {"client"}));
+    std::string tool = InstallWinLauncher(dir + "/app/bin");
+    WriteWinJpif(dir + "/app/bin/tool.jpif", {"17+"});
+    const int count = 2500;
+    std::vector<Record> records;
+    for (int i = 0; i < count; i++) records.push_back({"HKLM", "JDK", "9.0." + std::to_string(i), jdk11});
+    for (int i = 0; i < 500; i++) records.push_back({"HKLM", "JDK", "build-" + std::to_string(i), jdk17});
+    const std::string key = "HKEY_LOCAL_MACHINE\\Software\\JavaSoft\\JDK\\";
+    auto countLines = [](const std::string& text, const std::string& part) {
+        int n = 0;
+        for (const std::string& line : Lines(text)) n += line.find(part) != std::string::npos;
+        return n;
+    };
+
+    records.push_back({"HKLM", "JDK", "17.0.1", jdk17});
+    SetRecords(dir, records);
+    WineResult found = RunSearch(tool, true, "");
+    EXPECT_EQ("JRE path is " + jdk17 + "\r", Line(found.out, "JRE path is "));
+    EXPECT_EQ(count, countLines(found.out, ": too old"));
+    EXPECT_EQ(1, countLines(found.out, key + "17.0.1\\JavaHome -> " + jdk17 + ", version 17.0.1: qualifies"));
+    EXPECT_EQ(0, countLines(found.out, "build-"));
+
+    records.pop_back();
+    SetRecords(dir, records);
+    WineResult none = RunSearch(tool, true, "");
+    EXPECT_EQ(2, none.status);
+    EXPECT_EQ(count, countLines(none.err, "Java runtime refused: " + key));
+    EXPECT_EQ(1, countLines(none.err, key + "9.0." + std::to_string(count - 1) + "\\JavaHome -> " + jdk11 + ", version 9.0." +
+                                          std::to_string(count - 1) + ": too old"));
+    HasOnlyBox(none, "Error: could not find a Java runtime of version 17 or later.");
+    SetRecords(dir, {});
+}
