@@ -121,7 +121,7 @@ inline std::string HostileBytes(uint32_t seed, size_t length, bool ctrlZ, bool k
             else
                 bytes += pieces[pick];
         } else if (pick < 10 && keywords) {
-            bytes += words[random() % 5];
+            bytes += words[random() % (sizeof words / sizeof words[0])];
         } else if (pick == 10 && ctrlZ && random() % 64 == 0) {
             bytes += '\x1a';
         } else {

@@ -136,10 +136,15 @@ TEST(WineLaunchLog, EveryFailureLeavesItsReason) {
          {"main class app.Main: not found",
           "outcome: exit status 1: Could not find the main class. Program will exit."}},
     };
+    // Without the other architecture's build its case is left out, the
+    // others still run, and the test then says it skipped.
+    bool otherArchSkipped = false;
     for (const LogCase& c : cases) {
         SCOPED_TRACE(c.name);
-        if (std::string(c.name) == "a VM library of the other architecture" && !WinBuildGiven(OtherArch()))
-            GTEST_SKIP() << "the other architecture's build was not given to the tests";
+        if (std::string(c.name) == "a VM library of the other architecture" && !WinBuildGiven(OtherArch())) {
+            otherArchSkipped = true;
+            continue;
+        }
         std::string dir = NewWinTestDir("log-fail");
         std::string tool = InstallWinLauncher(dir + "/app/bin");
         ClearRegisteredRuntime();
@@ -170,6 +175,7 @@ TEST(WineLaunchLog, EveryFailureLeavesItsReason) {
         EXPECT_EQ(0, facts.back().compare(0, 21, "outcome: exit status ")) << facts.back();
     }
     ClearRegisteredRuntime();
+    if (otherArchSkipped) GTEST_SKIP() << "the other architecture's build was not given to the tests";
 }
 
 // One whole account of a launch that runs main through the stub VM.
