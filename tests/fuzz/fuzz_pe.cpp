@@ -22,13 +22,29 @@ std::string Key(const ResourceId& id) {
   return "$" + std::string(id.name.units.text != nullptr ? id.name.units.text : "", id.name.units.length);
 }
 
-// Each resource as one text: its type, name, language, code page and bytes.
-std::vector<std::string> Contents(const PeImage& image) {
-  std::vector<std::string> contents;
+// Each resource: its type, name, language and code page as one text, and
+// its bytes (borrowed from the image's input).
+struct Entry {
+  std::string key;
+  const uint8_t* data;
+  size_t size;
+  bool operator<(const Entry& other) const {
+    if (key != other.key) return key < other.key;
+    int order = memcmp(data, other.data, std::min(size, other.size));
+    return order != 0 ? order < 0 : size < other.size;
+  }
+  bool operator==(const Entry& other) const {
+    return key == other.key && size == other.size && memcmp(data, other.data, size) == 0;
+  }
+};
+
+std::vector<Entry> Contents(const PeImage& image) {
+  std::vector<Entry> contents;
   const Resource* all = (const Resource*)image.resources.text;
   for (size_t i = 0; i < ItemCount(&image.resources, sizeof(Resource)); i++)
-    contents.push_back(Key(all[i].type) + "/" + Key(all[i].name) + "/" + std::to_string(all[i].language) + "/" +
-                       std::to_string(all[i].codePage) + "/" + std::string((const char*)all[i].data, all[i].size));
+    contents.push_back({Key(all[i].type) + "/" + Key(all[i].name) + "/" + std::to_string(all[i].language) + "/" +
+                            std::to_string(all[i].codePage),
+                        (const uint8_t*)all[i].data, all[i].size});
   std::sort(contents.begin(), contents.end());
   return contents;
 }
