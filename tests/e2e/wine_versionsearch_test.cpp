@@ -313,3 +313,41 @@ TEST(WineVersionSearch, ThousandsOfSubkeysAreAllRead) {
     HasOnlyBox(none, "Error: could not find a Java runtime of version 17 or later.");
     SetRecords(dir, {});
 }
+
+// In a 64-bit prefix each launcher searches the registry view of its own
+// architecture: the other view's records are never candidates at all (its
+// runtimes would be refused for their architecture anyway; the trace tells
+// the two apart).
+TEST(WineVersionSearch, EachLauncherSearchesTheViewOfItsOwnArchitecture) {
+    if (WineRigArch() != "win64")
+        GTEST_SKIP() << "a win32 prefix has a single registry view; the views are tested in the win64 runs";
+    if (!WinBuildGiven("win32")) GTEST_SKIP() << "no 32-bit Windows build was given";
+    std::string dir = NewWinTestDir("vsearch-views");
+    // Homes with the probe file and a release file naming the machine.
+    auto home = [&](const std::string& name, const std::string& osArch) {
+        MakeDirs(dir + "/" + name + "/bin");
+        WriteFile(dir + "/" + name + "/bin/java.dll", "");
+        WriteFile(dir + "/" + name + "/release", "OS_ARCH=\"" + osArch + "\"\r\n");
+        return WinePath(dir + "/" + name);
+    };
+    std::string home32 = home("jdk17-x86", "x86"), home64 = home("jdk21-x64", "amd64");
+    const std::string key = "HKLM\\Software\\JavaSoft";
+    for (WineRegView view : {WineRegView::k32, WineRegView::k64}) WineRegDelete(key, view);
+    WineRegAdd(key + "\\JDK\\17", "JavaHome", "REG_SZ", home32, WineRegView::k32);
+    WineRegAdd(key + "\\JDK\\21", "JavaHome", "REG_SZ", home64, WineRegView::k64);
+    MakeDirs(dir + "/app/bin");
+    WriteWinJpif(dir + "/app/bin/tool.jpif", {"17+"});
+    struct Case {
+        std::string arch, chosen, unseen;
+    } cases[] = {{"win32", home32, home64}, {"win64", home64, home32}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arch);
+        std::string tool = dir + "/app/bin/tool.exe";
+        CopyFile(WinBuildDir(c.arch) + "/" + WinLauncherVariant() + ".exe", tool, 0755);
+        WineResult result = RunSearch(tool, true, "");
+        EXPECT_EQ("JRE path is " + c.chosen + "\r", Line(result.out, "JRE path is "));
+        EXPECT_EQ(std::string::npos, result.out.find(c.unseen)) << result.out;
+        EXPECT_EQ(std::string::npos, result.err.find("Java runtime refused")) << result.err;
+    }
+    for (WineRegView view : {WineRegView::k32, WineRegView::k64}) WineRegDelete(key, view);
+}
