@@ -298,3 +298,31 @@ size_t SecuritySizeField(const std::string& image) {
 size_t MachineField(const std::string& image) {
     return Get32(image, 0x3c) + 4;
 }
+
+void ExpectStartMode(const std::string& tool, const std::string& dir, const std::string& log, StartMode mode) {
+    std::string exe = WinePath(tool);
+    std::vector<std::pair<std::string, std::string>> env = {
+        {"STUBJVM_LOG", WinePath(log)}, {"STUBJVM_CLASSES", "app/Main"}, {"STUBJVM_JARS", exe + "=app.Main"}};
+    WineResult result = WinLaunch({tool, {"u"}, env, dir, true});
+    EXPECT_TRUE(result.boxes.empty());
+    switch (mode) {
+        case StartMode::Jpif:
+            EXPECT_EQ(0, result.status);
+            EXPECT_EQ("stubjvm: DestroyJavaVM\n", result.err);
+            EXPECT_EQ("main app/Main args=[r][u]", StubMainLine(log));
+            break;
+        case StartMode::None:
+            EXPECT_EQ(6, result.status);
+            EXPECT_EQ(Crlf(kBanner), result.out);
+            EXPECT_EQ("", result.err);
+            break;
+        case StartMode::Jar:
+            EXPECT_EQ(0, result.status);
+            EXPECT_EQ("stubjvm: DestroyJavaVM\n", result.err);
+            EXPECT_EQ((std::vector<std::string>{"option[0]=-Djava.class.path=.", "option[1]=-Djava.class.path=" + exe,
+                                                "option[2]=-Dsun.java.command=" + exe + " u"}),
+                      StubOptions(log));
+            EXPECT_EQ("main app/Main args=[u]", StubMainLine(log));
+            break;
+    }
+}

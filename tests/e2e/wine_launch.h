@@ -114,6 +114,18 @@ std::string StubMainLine(const std::string& logPath);
 // The trace banner.
 constexpr const char* kBanner = "----_JAVA_LAUNCHER_DEBUG----\n";
 
+// The mode a launcher copy starts in, as the stub VM sees it.
+enum class StartMode { Jpif, None, Jar };
+
+// Launches tool (its Unix path) in trace mode from dir with the user's
+// argument "u", the stub VM logging to log, and checks that it started in
+// mode: jpif mode runs app/Main with the jpif file's row "r" and then "u";
+// embedded-jar mode runs the jar that is tool itself (the stub reads its
+// Main-Class as app.Main) with "u" alone; no mode ends silently with
+// status 6 after the trace banner. The jpif file, when there is one, names
+// the runtime as its first row and then "app.Main", "r".
+void ExpectStartMode(const std::string& tool, const std::string& dir, const std::string& log, StartMode mode);
+
 // Creates a directory and its parents.
 void MakeDirs(const std::string& path);
 

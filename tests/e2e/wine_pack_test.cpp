@@ -245,18 +245,16 @@ TEST(WinePack, WrestoolAndIcotoolListTheSameResources) {
     EXPECT_EQ(ExpectedManifest("highestAvailable", true), RunProcess(manifest).out);
 }
 
-enum class Mode { Jpif, None, Jar };
-
 struct ModeCase {
     std::string label;
-    Mode mode;
+    StartMode mode;
 };
 
 TEST(WinePack, PackedExecutablesKeepTheirModeBeforeAndAfterSigning) {
     const std::vector<ModeCase> cases = {
-        {"--jpif: jpif mode", Mode::Jpif},
-        {"no jpif file, no jar: silent status 6", Mode::None},
-        {"--jar: embedded-jar mode", Mode::Jar},
+        {"--jpif: jpif mode", StartMode::Jpif},
+        {"no jpif file, no jar: silent status 6", StartMode::None},
+        {"--jar: embedded-jar mode", StartMode::Jar},
     };
     for (const Packer& packer : Packers()) {
         for (const ModeCase& c : cases) {
@@ -269,22 +267,22 @@ TEST(WinePack, PackedExecutablesKeepTheirModeBeforeAndAfterSigning) {
             MakeDirs(dir + "/unsigned");
             std::vector<std::string> args = {"--base", BuiltWinLauncher(), "--out", unsignedExe,
                                              "--product-name", "My App"};
-            if (c.mode == Mode::Jpif) args.insert(args.end(), {"--jpif", dir + "/src/app.jpif"});
-            if (c.mode == Mode::Jar) args.insert(args.end(), {"--jar", std::string(JAVA_FIXTURES) + "/app.jar"});
+            if (c.mode == StartMode::Jpif) args.insert(args.end(), {"--jpif", dir + "/src/app.jpif"});
+            if (c.mode == StartMode::Jar) args.insert(args.end(), {"--jar", std::string(JAVA_FIXTURES) + "/app.jar"});
             PackResult packed = RunPack(packer, args);
             ASSERT_EQ(0, packed.status) << packed.err;
-            if (c.mode == Mode::Jpif) {
+            if (c.mode == StartMode::Jpif) {
                 EXPECT_EQ(ReadFile(dir + "/src/app.jpif"), ReadFile(dir + "/unsigned/MyApp.jpif"));
             }
             std::vector<std::string> written = {"MyApp.exe"};
-            if (c.mode == Mode::Jpif) written.push_back("MyApp.jpif");
+            if (c.mode == StartMode::Jpif) written.push_back("MyApp.jpif");
             EXPECT_EQ(written, Listing(dir + "/unsigned"));
             MakeDirs(dir + "/signed");
             std::string signedExe = dir + "/signed/MyApp.exe";
             SignExecutable(unsignedExe, signedExe);
             EXPECT_EQ(0, VerifySignature(signedExe).status);
-            if (c.mode == Mode::Jpif) CopyFile(dir + "/unsigned/MyApp.jpif", dir + "/signed/MyApp.jpif", 0644);
-            if (c.mode == Mode::Jar) {
+            if (c.mode == StartMode::Jpif) CopyFile(dir + "/unsigned/MyApp.jpif", dir + "/signed/MyApp.jpif", 0644);
+            if (c.mode == StartMode::Jar) {
                 // The runtime reads the jar inside the signed executable.
                 ProcessSpec java;
                 java.argv = {std::string(TEST_JDK_HOME) + "/bin/java", "-cp", std::string(JAVA_FIXTURES) + "/tools",
@@ -296,28 +294,8 @@ TEST(WinePack, PackedExecutablesKeepTheirModeBeforeAndAfterSigning) {
                 SCOPED_TRACE(exePath);
                 ClearRegisteredRuntime();
                 RegisterRuntime("1.4", WinePath(home));
-                std::string exe = WinePath(exePath);
                 std::string log = dir + "/stub-" + std::to_string(exePath == signedExe) + ".log";
-                std::vector<std::pair<std::string, std::string>> env = {
-                    {"STUBJVM_LOG", WinePath(log)}, {"STUBJVM_CLASSES", "app/Main"}, {"STUBJVM_JARS", exe + "=app.Main"}};
-                WineResult result = WinLaunch({exePath, {"u"}, env, dir, true});
-                EXPECT_TRUE(result.boxes.empty());
-                switch (c.mode) {
-                    case Mode::Jpif:
-                        EXPECT_EQ(0, result.status);
-                        EXPECT_EQ("main app/Main args=[r][u]", StubMainLine(log));
-                        break;
-                    case Mode::None:
-                        EXPECT_EQ(6, result.status);
-                        EXPECT_EQ(Crlf(kBanner), result.out);
-                        EXPECT_EQ("", result.err);
-                        break;
-                    case Mode::Jar:
-                        EXPECT_EQ(0, result.status);
-                        EXPECT_EQ("main app/Main args=[u]", StubMainLine(log));
-                        EXPECT_EQ("option[1]=-Djava.class.path=" + exe, StubOptions(log).at(1));
-                        break;
-                }
+                ExpectStartMode(exePath, dir, log, c.mode);
             }
         }
     }

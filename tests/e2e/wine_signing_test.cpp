@@ -13,38 +13,36 @@
 
 namespace {
 
-enum class Mode { Jpif, None, Jar };
-
 struct SignCase {
     std::string label;
     bool jpif;             // a jpif file beside the executable
     std::string appended;  // bytes appended before signing
     std::function<void(std::string&)> damage;  // applied to the signed file's bytes
     bool verifies;         // osslsigncode verify accepts the file
-    Mode mode;
+    StartMode mode;
 };
 
 TEST(WineSigning, SignedLaunchersKeepTheirModes) {
     const std::string jar = "PK\x03\x04 an appended jar";
     const std::vector<SignCase> cases = {
-        {"signed plain, with a jpif file: jpif mode", true, "", nullptr, true, Mode::Jpif},
-        {"signed plain, without a jpif file: silent status 6", false, "", nullptr, true, Mode::None},
-        {"signed with a jar appended: embedded-jar mode", false, jar, nullptr, true, Mode::Jar},
+        {"signed plain, with a jpif file: jpif mode", true, "", nullptr, true, StartMode::Jpif},
+        {"signed plain, without a jpif file: silent status 6", false, "", nullptr, true, StartMode::None},
+        {"signed with a jar appended: embedded-jar mode", false, jar, nullptr, true, StartMode::Jar},
         {"signed plain, then a byte appended: embedded-jar mode", false, "",
-         [](std::string& bytes) { bytes += "x"; }, false, Mode::Jar},
+         [](std::string& bytes) { bytes += "x"; }, false, StartMode::Jar},
         {"signed plain, the table's size damaged: embedded-jar mode", false, "",
          [](std::string& bytes) {
              size_t at = SecuritySizeField(bytes);
              Set32(bytes, at, Get32(bytes, at) - 8);
          },
-         false, Mode::Jar},
+         false, StartMode::Jar},
         {"signed plain, the table's first record too long: embedded-jar mode", false, "",
          [](std::string& bytes) {
              size_t at = SecuritySizeField(bytes);
              size_t table = Get32(bytes, at - 4);
              Set32(bytes, table, Get32(bytes, at) + 8);
          },
-         false, Mode::Jar},
+         false, StartMode::Jar},
     };
     for (const SignCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -64,36 +62,7 @@ TEST(WineSigning, SignedLaunchersKeepTheirModes) {
         if (c.jpif) WriteWinJpif(dir + "/tool.jpif", {WinePath(home), "app.Main", "r"});
         ClearRegisteredRuntime();
         RegisterRuntime("1.4", WinePath(home));
-        std::string exe = WinePath(tool);
-        std::vector<std::pair<std::string, std::string>> env = {
-            {"STUBJVM_LOG", WinePath(dir + "/stub.log")},
-            {"STUBJVM_CLASSES", "app/Main"},
-            {"STUBJVM_JARS", exe + "=app.Main"}};
-
-        WineResult result = WinLaunch({tool, {"u"}, env, dir, true});
-        EXPECT_TRUE(result.boxes.empty());
-        std::string log = dir + "/stub.log";
-        switch (c.mode) {
-            case Mode::Jpif:
-                EXPECT_EQ(0, result.status);
-                EXPECT_EQ("stubjvm: DestroyJavaVM\n", result.err);
-                EXPECT_EQ("main app/Main args=[r][u]", StubMainLine(log));
-                break;
-            case Mode::None:
-                EXPECT_EQ(6, result.status);
-                EXPECT_EQ(Crlf(kBanner), result.out);
-                EXPECT_EQ("", result.err);
-                break;
-            case Mode::Jar:
-                EXPECT_EQ(0, result.status);
-                EXPECT_EQ("stubjvm: DestroyJavaVM\n", result.err);
-                EXPECT_EQ((std::vector<std::string>{"option[0]=-Djava.class.path=.",
-                                                    "option[1]=-Djava.class.path=" + exe,
-                                                    "option[2]=-Dsun.java.command=" + exe + " u"}),
-                          StubOptions(log));
-                EXPECT_EQ("main app/Main args=[u]", StubMainLine(log));
-                break;
-        }
+        ExpectStartMode(tool, dir, dir + "/stub.log", c.mode);
     }
     ClearRegisteredRuntime();
 }
