@@ -160,8 +160,8 @@ TEST(PosixLaunchLog, EveryFailureLeavesItsReason) {
         Logged logged = LaunchLogged({tool, c.args, {{"_JAVA_LAUNCHER_RUNTIMES_DIR", dir + "/runtimes"}}, dir},
                                      dir + "/launch.log");
         EXPECT_EQ(c.status, logged.result.status);
-        for (std::string reason : c.reasons) {
-            for (size_t at; (at = reason.find("<D>")) != std::string::npos;) reason.replace(at, 3, dir);
+        for (const std::string& mark : c.reasons) {
+            std::string reason = FillMarks(mark, {{"<D>", dir}});
             EXPECT_TRUE(Has(logged.lines, reason)) << "missing: " << reason << "\nlog:\n" << Joined(logged.lines);
         }
         EXPECT_EQ("launcher " + dir + "/tool", logged.lines.empty() ? "" : logged.lines[0]);

@@ -47,11 +47,8 @@ struct OrderCase {
     std::string after;  // where it goes (see Interleaved)
 };
 
-std::string Fill(std::string text, const std::string& home, const std::string& dir) {
-    for (const auto& [mark, value] : {std::pair<std::string, std::string>{"<H>", home}, {"<D>", dir}})
-        for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
-            text.replace(at, mark.size(), value);
-    return text;
+std::string Fill(const std::string& text, const std::string& home, const std::string& dir) {
+    return FillMarks(text, {{"<H>", home}, {"<D>", dir}});
 }
 
 TEST(PosixOrder, BothStreamsInOneFileFollowTheOrderOfEvents) {

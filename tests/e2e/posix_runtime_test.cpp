@@ -43,10 +43,8 @@ const std::string kNoRegistry =
 
 
 // Replaces every "$D" of a text by the test directory.
-std::string At(const std::string& dir, std::string text) {
-    for (size_t at = text.find("$D"); at != std::string::npos; at = text.find("$D", at + dir.size()))
-        text.replace(at, 2, dir);
-    return text;
+std::string At(const std::string& dir, const std::string& text) {
+    return FillMarks(text, {{"$D", dir}});
 }
 
 // A test directory whose bin holds the launcher, so that the test directory
@@ -386,18 +384,15 @@ TEST(PosixVmSelection, ChoosesTheVmTypeAndProbesItsLibrary) {
         SCOPED_TRACE(c.what);
         Rig rig = NewRig("select", c.cfg);
         ProcessResult result = Launch({rig.tool, c.args, c.env, rig.dir});
-        std::string warnings = c.warning;
-        for (size_t at = warnings.find("$C"); at != std::string::npos; at = warnings.find("$C"))
-            warnings.replace(at, 2, rig.cfgPath);
+        std::string warnings = FillMarks(c.warning, {{"$C", rig.cfgPath}});
         EXPECT_EQ("", result.out);
         if (c.box != nullptr) {
             EXPECT_EQ(1, result.status);
             EXPECT_EQ(warnings + Box(c.box), result.err);
         } else {
             std::string type = c.type;
-            std::string path = c.path != nullptr ? c.path : "$R/lib/" + type + "/libjvm.so";
-            size_t at = path.find("$R");
-            if (at != std::string::npos) path.replace(at, 2, rig.runtime);
+            std::string path =
+                FillMarks(c.path != nullptr ? c.path : "$R/lib/" + type + "/libjvm.so", {{"$R", rig.runtime}});
             EXPECT_EQ(4, result.status);
             EXPECT_EQ(warnings + NoJvm(type, path), result.err);
         }

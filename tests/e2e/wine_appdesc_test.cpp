@@ -391,12 +391,8 @@ TEST(WineStartMode, JpifRowsLeadTheArgumentsAndPlaceholderRowsBecomeTheJarsPath)
         EXPECT_EQ("stubjvm: DestroyJavaVM\n", result.err);
         EXPECT_TRUE(result.boxes.empty());
         std::vector<std::string> expected = {"option[0]=-Djava.class.path=."};
-        for (std::string option : c.options) {
-            size_t at = option.find("<J>");
-            while (at != std::string::npos) {
-                option.replace(at, 3, WinePath(dir) + "\\patch.jar");
-                at = option.find("<J>");
-            }
+        for (const std::string& marked : c.options) {
+            std::string option = FillMarks(marked, {{"<J>", WinePath(dir) + "\\patch.jar"}});
             expected.push_back("option[" + std::to_string(expected.size()) + "]=" + option);
         }
         EXPECT_EQ(expected, StubOptions(dir + "/stub.log"));

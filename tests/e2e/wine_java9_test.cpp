@@ -19,9 +19,8 @@ struct FormCase {
     std::vector<std::string> old;     // and without one
 };
 
-std::string Filled(std::string text, const std::string& dir) {
-    for (size_t at; (at = text.find("<D>")) != std::string::npos;) text.replace(at, 3, dir);
-    return text;
+std::string Filled(const std::string& text, const std::string& dir) {
+    return FillMarks(text, {{"<D>", dir}});
 }
 
 }  // namespace

@@ -157,8 +157,8 @@ TEST(WineLaunchLog, EveryFailureLeavesItsReason) {
         EXPECT_EQ(plain.err, logged.err);
         EXPECT_EQ(plain.errEvents, logged.errEvents);
         std::vector<std::string> facts = Facts(ReadFile(logPath));
-        for (std::string reason : c.reasons) {
-            for (size_t at; (at = reason.find("<D>")) != std::string::npos;) reason.replace(at, 3, WinePath(dir));
+        for (const std::string& marked : c.reasons) {
+            std::string reason = FillMarks(marked, {{"<D>", WinePath(dir)}});
             bool found = false;
             size_t text = reason.find("<text>");
             for (const std::string& fact : facts) {

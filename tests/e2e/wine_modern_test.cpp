@@ -105,12 +105,8 @@ TEST(WineModernLayout, VmTableComesFromTheArchitecturesFileElseFromLib) {
         });
         const WineResult& result = outcome.result;
         std::string home = WinePath(outcome.home);
-        auto fill = [&](std::string text) {
-            for (auto [hole, value] : {std::pair<std::string, std::string>{"<F>", ownPath},
-                                       {"<L>", home + "\\lib\\jvm.cfg"}, {"<H>", home}}) {
-                for (size_t at; (at = text.find(hole)) != std::string::npos;) text.replace(at, 3, value);
-            }
-            return text;
+        auto fill = [&](const std::string& text) {
+            return FillMarks(text, {{"<F>", ownPath}, {"<L>", home + "\\lib\\jvm.cfg"}, {"<H>", home}});
         };
         EXPECT_EQ(c.status, result.status);
         // A launch that reaches the VM destroys it at the end.

@@ -58,11 +58,8 @@ struct OrderCase {
     std::string after;  // where it goes (see Interleaved)
 };
 
-std::string Fill(std::string text, const std::string& cfg, const std::string& dir) {
-    for (const auto& [mark, value] : {std::pair<std::string, std::string>{"<H>", cfg}, {"<D>", dir}})
-        for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
-            text.replace(at, mark.size(), value);
-    return text;
+std::string Fill(const std::string& text, const std::string& cfg, const std::string& dir) {
+    return FillMarks(text, {{"<H>", cfg}, {"<D>", dir}});
 }
 
 TEST(WineOrder, BothStreamsInOneFileFollowTheOrderOfEvents) {

@@ -312,12 +312,8 @@ struct BadCase {
     bool beyondWindowsCommandLine = false;
 };
 
-std::string Fill(std::string text, const std::string& base, const std::string& out, const std::string& dir) {
-    for (const auto& [mark, value] :
-         {std::pair<std::string, std::string>{"<B>", base}, {"<O>", out}, {"<D>", dir}})
-        for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
-            text.replace(at, mark.size(), value);
-    return text;
+std::string Fill(const std::string& text, const std::string& base, const std::string& out, const std::string& dir) {
+    return FillMarks(text, {{"<B>", base}, {"<O>", out}, {"<D>", dir}});
 }
 
 TEST(WinePack, BadInputGetsOneLineAndLeavesNothingBehind) {

@@ -73,15 +73,11 @@ void RegSet(const std::string& subkey, const std::string& name, const std::strin
 
 // Replaces every "<D>" by the Windows path of dir, "<D/>" by the same with
 // forward slashes.
-std::string Expand(std::string text, const std::string& dir) {
+std::string Expand(const std::string& text, const std::string& dir) {
     std::string win = WinePath(dir), fwd = win;
     for (char& ch : fwd)
         if (ch == '\\') ch = '/';
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"<D/>", fwd}, {"<D>", win}}) {
-        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-            text.replace(at, from.size(), to);
-    }
-    return text;
+    return FillMarks(text, {{"<D/>", fwd}, {"<D>", win}});
 }
 
 }  // namespace
@@ -469,10 +465,7 @@ TEST(WineVmConfig, ReadInTextModeWithWarningsNamingTheWindowsPath) {
         EXPECT_EQ(Crlf(kBanner + rowTrace + "T micro seconds to parse java.cfg\nJRE path is " +
                        WinePath(home) + "\n" + c.rows + "T micro seconds to parse jvm.cfg\n"),
                   MaskTimes(result.out));
-        std::string err = c.err;
-        std::string cfgPath = WinVmConfigPath(WinePath(home));
-        for (size_t at = err.find("<F>"); at != std::string::npos; at = err.find("<F>"))
-            err.replace(at, 3, cfgPath);
+        std::string err = FillMarks(c.err, {{"<F>", WinVmConfigPath(WinePath(home))}});
         EXPECT_EQ(Crlf(err), result.err);
         HasOnlyBox(result, NoJvmBox(c.type, WinePath(home) + "\\bin\\" + c.type + "\\jvm.dll"));
     }
@@ -511,9 +504,7 @@ TEST(WineVmConfig, UnreadableOrEmptyConfigurationEndsWithStatus1) {
         EXPECT_EQ(1, result.status);
         EXPECT_EQ("", result.out);
         EXPECT_EQ("", result.err);
-        std::string box = c.box;
-        size_t at = box.find("<F>");
-        if (at != std::string::npos) box.replace(at, 3, WinVmConfigPath(WinePath(home)));
+        std::string box = FillMarks(c.box, {{"<F>", WinVmConfigPath(WinePath(home))}});
         HasOnlyBox(result, box);
     }
 }
@@ -613,9 +604,7 @@ TEST(WineVmSelection, ChosenTypeAndProbedLibraryPath) {
         EXPECT_EQ(c.status, result.status);
         EXPECT_EQ("", result.out);
         EXPECT_EQ(Crlf(c.err), result.err);
-        std::string box = Expand(c.box, dir);
-        for (size_t at = box.find("<H>"); at != std::string::npos; at = box.find("<H>"))
-            box.replace(at, 3, WinePath(home));
+        std::string box = FillMarks(Expand(c.box, dir), {{"<H>", WinePath(home)}});
         HasOnlyBox(result, box);
         if (!c.err.empty()) {
             EXPECT_EQ((std::vector<std::string>{c.err.substr(0, c.err.size() - 1), "BOX:" + box}),

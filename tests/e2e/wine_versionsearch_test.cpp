@@ -202,13 +202,9 @@ TEST(WineVersionSearch, NewestQualifyingRuntimeFromJavaHomeAndTheRegistry) {
         {"JAVA_HOME without a release file", "1.8+", {}, "<jre8>", false, "",
          {"Java runtime refused: JAVA_HOME -> <jre8>: no version in a release file"}},
     };
-    auto fill = [&](std::string text) {
-        for (const auto& [name, path] : homes) {
-            std::string hole = "<" + name + ">";
-            for (size_t at; (at = text.find(hole)) != std::string::npos;) text.replace(at, hole.size(), path);
-        }
-        return text;
-    };
+    std::vector<std::pair<std::string, std::string>> marks;
+    for (const auto& [name, path] : homes) marks.push_back({"<" + name + ">", path});
+    auto fill = [&](const std::string& text) { return FillMarks(text, marks); };
     for (const SearchCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Record> records = c.records;

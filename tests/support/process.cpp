@@ -232,3 +232,10 @@ std::string MakeTempDirRemovedAtExit(const std::string& tag) {
   dirs.push_back(dir);
   return dir;
 }
+
+std::string FillMarks(std::string text, const std::vector<std::pair<std::string, std::string>>& marks) {
+  for (const auto& [mark, value] : marks)
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+      text.replace(at, mark.size(), value);
+  return text;
+}

@@ -48,3 +48,8 @@ std::string ReadFile(const std::string& path);                      // the whole
 void RemoveTree(const std::string& path);  // like rm -rf; does not follow symlinks; no error if absent
 void Symlink(const std::string& target, const std::string& link);
 void CopyFile(const std::string& from, const std::string& to, mode_t mode = 0755);
+
+// text with every mark of marks (such as "<D>") replaced by its value, left
+// to right, in the order the marks are given; a value is never searched
+// for marks again.
+std::string FillMarks(std::string text, const std::vector<std::pair<std::string, std::string>>& marks);
