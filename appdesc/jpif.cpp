@@ -66,7 +66,7 @@ int ReadJpifFile(void) {
             break;
         }
         if (traceEnabled) printf("java.cfg[%d] = ->%s<-\n", count, line.text);
-        LogLine("jpif row %d: %s", count + 1, MaskedOption(line.text));
+        if (LaunchLogOpen()) LogLine("jpif row %d: %s", count + 1, MaskedOption(line.text));
         if (count == 0 && strncmp(line.text, "\xef\xbb\xbf", 3) == 0)
             LogLine("jpif row 1 begins with a UTF-8 byte-order mark, which is read as part of the row: "
                     "save the file without it");
