@@ -15,7 +15,10 @@
 static void LogLoadFailure(const char* vmLibraryPath) {
     const char* text = NULL;
     int code = HostLoadError(&text);
-    LogLine("VM library did not load: system error %d: %s", code, text);
+    if (code != 0)
+        LogLine("VM library did not load: system error %d: %s", code, text);
+    else
+        LogLine("VM library did not load: %s", text);  // the loader's own words, without a code
     const char* machine = FileLibraryMachine(vmLibraryPath);
     if (machine == NULL) {
         LogLine("VM library %s is no library this launcher can read", vmLibraryPath);

@@ -63,9 +63,15 @@ Logged LaunchLogged(const LaunchSpec& spec, const std::string& logPath) {
     return outcome;
 }
 
+// True when lines hold line; a line ending in "<text>" stands for any
+// line that begins with what comes before it and goes on (the system's own
+// words, which the tests do not compare).
 bool Has(const std::vector<std::string>& lines, const std::string& line) {
+    const std::string any = "<text>";
+    bool prefix = line.size() >= any.size() && line.compare(line.size() - any.size(), any.size(), any) == 0;
+    std::string start = prefix ? line.substr(0, line.size() - any.size()) : line;
     for (const std::string& l : lines)
-        if (l == line) return true;
+        if (prefix ? l.size() > start.size() && l.compare(0, start.size(), start) == 0 : l == line) return true;
     return false;
 }
 
@@ -140,6 +146,7 @@ TEST(PosixLaunchLog, EveryFailureLeavesItsReason) {
          },
          {},
          {"VM library <D>/jre/lib/server/libjvm.so: exists",
+          "VM library did not load: <D>/jre/lib/server/libjvm.so: <text>",
           "VM library <D>/jre/lib/server/libjvm.so is no library this launcher can read",
           "outcome: exit status 6: Error loading: <D>/jre/lib/server/libjvm.so"},
          6},
