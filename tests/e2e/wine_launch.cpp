@@ -201,7 +201,9 @@ std::string Crlf(const std::string& text) {
 }
 
 bool HasOnlyBox(const WineResult& result, const std::string& text) {
-    EXPECT_EQ(1u, result.boxes.size());
+    EXPECT_EQ(1u, result.boxes.size())
+        << "status " << result.status << ", " << result.rawErr.size() << " bytes on stderr, ending:\n"
+        << result.rawErr.substr(result.rawErr.size() > 4000 ? result.rawErr.size() - 4000 : 0);
     if (result.boxes.size() != 1) return false;
     const MessageBoxCall& box = result.boxes[0];
     if (WinLauncherIsConsole()) {

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -371,7 +372,19 @@ WineResult RunWine(const WineSpec& run) {
   p.unsetEnv = run.unsetEnv;
   p.unsetEnv.insert(p.unsetEnv.end(), {"DISPLAY", "WAYLAND_DISPLAY"});
   p.timeoutSeconds = run.timeoutSeconds;
-  ProcessResult pr = RunProcess(p);
+  // A program traced with +relay writes trace lines from its first call into a system library
+  // on, so a run that ends with status 1 and not one byte on either stream never ran at all.
+  // Under load Wine's loader now and then ends so, silently (seen about once in a few thousand
+  // starts on a busy two-core machine, in win64 prefixes); such a start is tried again, at most
+  // twice, and the test's own stderr says so.
+  ProcessResult pr;
+  for (int attempt = 1;; ++attempt) {
+    pr = RunProcess(p);
+    bool startedNothing = run.relay && pr.status == 1 && pr.out.empty() && pr.err.empty();
+    if (!startedNothing || attempt == 3) break;
+    std::fprintf(stderr, "[Wine rig: %s ended with status 1 before running (no output); starting it again]\n",
+                 run.program.c_str());
+  }
   WineResult r;
   r.status = pr.status;
   r.out = std::move(pr.out);
