@@ -125,6 +125,19 @@ void AppendChar(TextBuffer* buffer, char c) {
     AppendText(buffer, &c, 1);
 }
 
+void* AppendItem(TextBuffer* buffer, size_t itemSize) {
+    ReserveText(buffer, itemSize);
+    char* item = buffer->text + buffer->length;
+    memset(item, 0, itemSize);
+    buffer->length += itemSize;
+    buffer->text[buffer->length] = '\0';
+    return item;
+}
+
+size_t ItemCount(const TextBuffer* buffer, size_t itemSize) {
+    return buffer->length / itemSize;
+}
+
 char* QueryHostText(size_t (*query)(char* buffer, size_t size)) {
     for (size_t size = 260;; size *= 2) {
         char* buffer = (char*)AllocOrExit(size);

@@ -68,6 +68,12 @@ struct TextBuffer {
 void AppendText(TextBuffer* buffer, const char* text, size_t length);
 void AppendChar(TextBuffer* buffer, char c);
 
+// A growing array of fixed-size items kept in a TextBuffer: the item at
+// index is at buffer->text + index * itemSize. AppendItem adds one, zeroed,
+// and returns it; a later append may move every item.
+void* AppendItem(TextBuffer* buffer, size_t itemSize);
+size_t ItemCount(const TextBuffer* buffer, size_t itemSize);
+
 // Asks a host query that fills a buffer (as HostExecutablePath does) with
 // ever larger buffers until the answer fits. Returns the text, or an empty
 // text when the host cannot answer.

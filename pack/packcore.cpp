@@ -68,15 +68,6 @@ void AlignBuffer(TextBuffer* buffer, size_t alignment) {
     AppendZeros(buffer, (size_t)(AlignUp(buffer->length, alignment) - buffer->length));
 }
 
-void* AppendItem(TextBuffer* buffer, size_t itemSize) {
-    AppendZeros(buffer, itemSize);
-    return buffer->text + buffer->length - itemSize;
-}
-
-size_t ItemCount(const TextBuffer* buffer, size_t itemSize) {
-    return buffer->length / itemSize;
-}
-
 uint64_t AlignUp(uint64_t value, uint64_t alignment) {
     return (value + alignment - 1) & ~(alignment - 1);
 }

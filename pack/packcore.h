@@ -34,11 +34,6 @@ void AppendZeros(TextBuffer* buffer, size_t count);
 // Zero bytes up to the next multiple of alignment (a power of two).
 void AlignBuffer(TextBuffer* buffer, size_t alignment);
 
-// A growing array of fixed-size items kept in a TextBuffer: the item at
-// index is at buffer->text + index * itemSize.
-void* AppendItem(TextBuffer* buffer, size_t itemSize);
-size_t ItemCount(const TextBuffer* buffer, size_t itemSize);
-
 // value rounded up to a multiple of alignment (a power of two).
 uint64_t AlignUp(uint64_t value, uint64_t alignment);
 

@@ -31,13 +31,16 @@ struct RuntimeCandidate {
     const char* verdict;  // NULL: it qualifies
 };
 
-struct CandidateList {
-    RuntimeCandidate* items;
-    int count;
-    int capacity;
-};
+// Every candidate looked at, in the order found (RuntimeCandidate items).
+static TextBuffer candidates;
 
-static CandidateList candidates;
+static int CandidateCount(void) {
+    return (int)ItemCount(&candidates, sizeof(RuntimeCandidate));
+}
+
+static RuntimeCandidate* Candidate(int index) {
+    return (RuntimeCandidate*)candidates.text + index;
+}
 
 bool IsMinimumVersionSelector(const char* selector) {
     const char* p = selector;
@@ -51,17 +54,7 @@ bool IsMinimumVersionSelector(const char* selector) {
 }
 
 static RuntimeCandidate* AddCandidate(char* origin) {
-    if (candidates.count == candidates.capacity) {
-        int capacity = candidates.capacity == 0 ? 8 : candidates.capacity * 2;
-        RuntimeCandidate* items = (RuntimeCandidate*)AllocOrExit(sizeof(RuntimeCandidate) * (size_t)capacity);
-        if (candidates.count != 0)
-            memcpy(items, candidates.items, sizeof(RuntimeCandidate) * (size_t)candidates.count);
-        free(candidates.items);
-        candidates.items = items;
-        candidates.capacity = capacity;
-    }
-    RuntimeCandidate* candidate = &candidates.items[candidates.count++];
-    memset(candidate, 0, sizeof *candidate);
+    RuntimeCandidate* candidate = (RuntimeCandidate*)AppendItem(&candidates, sizeof(RuntimeCandidate));
     candidate->origin = origin;
     return candidate;
 }
@@ -105,19 +98,11 @@ static char* RuntimeHomeAt(const char* path) {
     return NULL;
 }
 
-// The value name of the release file at the runtime home, or else at the
-// directory that was named (a JDK 8 keeps it above its jre).
-static char* ReleaseValue(const char* runtimeHome, const char* named, const char* name) {
-    const char* homes[] = {runtimeHome, named};
-    for (int i = 0; i < 2; i++) {
-        if (i == 1 && strcmp(runtimeHome, named) == 0) break;
-        TextBuffer contents;
-        if (!LoadReleaseFile(homes[i], &contents)) continue;
-        char* value = FindReleaseValue(contents.text, contents.length, name);
-        free(contents.text);
-        return value;
-    }
-    return NULL;
+// The release file at the runtime home, or else at the directory that was
+// named (a JDK 8 keeps it above its jre); false when neither can be read.
+static bool LoadCandidateRelease(const char* runtimeHome, const char* named, TextBuffer* release) {
+    return LoadReleaseFile(runtimeHome, release) ||
+           (strcmp(runtimeHome, named) != 0 && LoadReleaseFile(named, release));
 }
 
 // The machine of the first VM library the runtime has, or NULL.
@@ -137,9 +122,9 @@ static const char* VmLibraryMachine(const char* runtimeHome) {
 
 // The machine the runtime was built for: its release file's OS_ARCH where
 // it has one (another machine by the name it gives), else its VM library's
-// header. NULL when neither tells.
-static char* RuntimeMachine(const char* runtimeHome, const char* named) {
-    char* osArch = ReleaseValue(runtimeHome, named, "OS_ARCH");
+// header. NULL when neither tells. release is NULL when it has none.
+static char* RuntimeMachine(const char* runtimeHome, const TextBuffer* release) {
+    char* osArch = release != NULL ? FindReleaseValue(release->text, release->length, "OS_ARCH") : NULL;
     if (osArch != NULL) {
         const char* machine = ReleaseArchMachine(osArch);
         if (machine != NULL && strcmp(machine, ARCH_OTHER) == 0) return osArch;
@@ -166,22 +151,26 @@ static void Examine(RuntimeCandidate* candidate, const char* named, const char* 
     }
     free(candidate->home);
     candidate->home = runtimeHome;
-    candidate->version = version != NULL ? CopyText(version) : ReleaseValue(runtimeHome, named, "JAVA_VERSION");
+    TextBuffer release = {NULL, 0, 0};
+    bool hasRelease = LoadCandidateRelease(runtimeHome, named, &release);
+    if (version != NULL)
+        candidate->version = CopyText(version);
+    else if (hasRelease)
+        candidate->version = FindReleaseValue(release.text, release.length, "JAVA_VERSION");
     if (candidate->version == NULL || !IsVersionText(candidate->version)) {
         candidate->verdict = noRelease;
-        return;
-    }
-    if (!VersionAtLeast(candidate->version, minimum)) {
+    } else if (!VersionAtLeast(candidate->version, minimum)) {
         candidate->verdict = tooOld;
-        return;
-    }
-    char* machine = RuntimeMachine(runtimeHome, named);
-    if (machine != NULL && strcmp(machine, HOST_ARCH_NAME) != 0) {
-        candidate->verdict = "other architecture";
-        candidate->machine = machine;
     } else {
-        free(machine);
+        char* machine = RuntimeMachine(runtimeHome, hasRelease ? &release : NULL);
+        if (machine != NULL && strcmp(machine, HOST_ARCH_NAME) != 0) {
+            candidate->verdict = "other architecture";
+            candidate->machine = machine;
+        } else {
+            free(machine);
+        }
     }
+    free(release.text);
 }
 
 // ---- The sources --------------------------------------------------------
@@ -251,8 +240,7 @@ static void ConsiderInstalledDirectory(const char* path, void* context) {
     const char* minimum = (const char*)context;
     char* runtimeHome = RuntimeHomeAt(path);
     TextBuffer release = {NULL, 0, 0};
-    bool counts = runtimeHome != NULL &&
-                  (LoadReleaseFile(runtimeHome, &release) || LoadReleaseFile(path, &release));
+    bool counts = runtimeHome != NULL && LoadCandidateRelease(runtimeHome, path, &release);
     free(release.text);
     free(runtimeHome);
     if (!counts) return;
@@ -266,16 +254,16 @@ static void ConsiderInstalledDirectory(const char* path, void* context) {
 // found first wins. -1 when none qualifies.
 static int NewestQualifying(int first) {
     int best = -1;
-    for (int i = first; i < candidates.count; i++) {
-        const RuntimeCandidate* candidate = &candidates.items[i];
+    for (int i = first; i < CandidateCount(); i++) {
+        const RuntimeCandidate* candidate = Candidate(i);
         if (candidate->verdict != NULL) continue;
-        if (best < 0 || CompareVersions(candidate->version, candidates.items[best].version) > 0) best = i;
+        if (best < 0 || CompareVersions(candidate->version, Candidate(best)->version) > 0) best = i;
     }
     return best;
 }
 
 static void TraceCandidates(void) {
-    for (int i = 0; i < candidates.count; i++) WriteCandidate(stdout, "Runtime candidate ", &candidates.items[i]);
+    for (int i = 0; i < CandidateCount(); i++) WriteCandidate(stdout, "Runtime candidate ", Candidate(i));
 }
 
 bool FindRuntimeByVersion(const char* selector, char** jreHome) {
@@ -286,10 +274,10 @@ bool FindRuntimeByVersion(const char* selector, char** jreHome) {
     int chosen = -1;
     if (!elevated) {
         ConsiderJavaHome(minimum);
-        if (candidates.count == 1 && candidates.items[0].verdict == NULL) chosen = 0;
+        if (CandidateCount() == 1 && Candidate(0)->verdict == NULL) chosen = 0;
     }
     if (chosen < 0) {
-        int installed = candidates.count;
+        int installed = CandidateCount();
         ConsiderRegistry(HOST_LOCAL_MACHINE, minimum);
         if (!elevated) ConsiderRegistry(HOST_CURRENT_USER, minimum);
         HostForEachInstalledRuntime(ConsiderInstalledDirectory, minimum);
@@ -298,19 +286,19 @@ bool FindRuntimeByVersion(const char* selector, char** jreHome) {
     free(minimum);
     if (elevated) LogLine("JAVA_HOME and HKEY_CURRENT_USER not read: the process is elevated");
     if (LaunchLogOpen()) {
-        for (int i = 0; i < candidates.count; i++) {
-            char* text = CandidateText(&candidates.items[i]);
+        for (int i = 0; i < CandidateCount(); i++) {
+            char* text = CandidateText(Candidate(i));
             LogLine("runtime candidate %s%s", text, i == chosen ? ", the one chosen" : "");
             free(text);
         }
     }
     if (traceEnabled) TraceCandidates();
     if (chosen < 0) {
-        for (int i = 0; i < candidates.count; i++)
-            WriteCandidate(stderr, "Java runtime refused: ", &candidates.items[i]);
+        for (int i = 0; i < CandidateCount(); i++)
+            WriteCandidate(stderr, "Java runtime refused: ", Candidate(i));
         return false;
     }
     free(*jreHome);
-    *jreHome = CopyText(candidates.items[chosen].home);
+    *jreHome = CopyText(Candidate(chosen)->home);
     return true;
 }
