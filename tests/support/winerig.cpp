@@ -376,14 +376,19 @@ WineResult RunWine(const WineSpec& run) {
   // on, so a run that ends with status 1 and not one byte on either stream never ran at all.
   // Under load Wine's loader now and then ends so, silently (seen about once in a few thousand
   // starts on a busy two-core machine, in win64 prefixes); such a start is tried again, at most
-  // twice, and the test's own stderr says so.
+  // twice, and the test's own stderr says so. The same failure seen from spawn.exe, which
+  // starts the launcher itself, is CreateProcessA failing with ERROR_INTERNAL_ERROR (1359):
+  // the child died in Wine's loader before it ran a line of its own.
   ProcessResult pr;
   for (int attempt = 1;; ++attempt) {
     pr = RunProcess(p);
-    bool startedNothing = run.relay && pr.status == 1 && pr.out.empty() && pr.err.empty();
-    if (!startedNothing || attempt == 3) break;
-    std::fprintf(stderr, "[Wine rig: %s ended with status 1 before running (no output); starting it again]\n",
-                 run.program.c_str());
+    bool silentEnd = run.relay && pr.status == 1 && pr.out.empty() && pr.err.empty();
+    bool spawnLost = pr.status == 232 && pr.out.empty() &&
+                     pr.err.find("spawn: CreateProcessA failed: error 1359") != std::string::npos;
+    if (!(silentEnd || spawnLost) || attempt == 3) break;
+    std::fprintf(stderr, "[Wine rig: %s: %s; starting it again]\n", run.program.c_str(),
+                 silentEnd ? "ended with status 1 before running (no output)"
+                           : "spawn.exe could not start its child (error 1359)");
   }
   WineResult r;
   r.status = pr.status;
