@@ -152,6 +152,11 @@ static bool ReadDirectory(const uint8_t* tree, uint32_t treeSize, uint32_t offse
     return true;
 }
 
+static void FreeResourceNames(Resource* resource) {
+    free(resource->type.name.units.text);
+    free(resource->name.name.units.text);
+}
+
 static bool ReadResources(PeImage* image) {
     uint32_t address = 0, size = 0;
     PeDirectory(image, directoryResource, &address, &size);
@@ -186,19 +191,25 @@ static bool ReadResources(PeImage* image) {
                 uint32_t dataAt = Get32(languageEntry + 4);
                 if ((dataAt & 0x80000000u) != 0 || dataAt > size || size - dataAt < 16)
                     return PackFail("a resource's entry lies outside its directory");
+                // The resource's names are its own until it is in the list, where
+                // FreePeImage finds them; each failure before that frees them.
                 Resource resource;
-                if (!ReadResourceId(tree, size, Get32(typeEntry), &resource.type) ||
-                    !ReadResourceId(tree, size, Get32(nameEntry), &resource.name))
-                    return false;
+                memset(&resource, 0, sizeof resource);
+                bool read = ReadResourceId(tree, size, Get32(typeEntry), &resource.type) &&
+                            ReadResourceId(tree, size, Get32(nameEntry), &resource.name);
                 uint32_t language = Get32(languageEntry);
-                if (language > 0xFFFF) return PackFail("a resource's language is out of range");
-                resource.language = (uint16_t)language;
                 const uint8_t* data = tree + dataAt;  // the data entry, in the image's bytes
+                size_t offset = 0;
+                if (read && language > 0xFFFF) read = PackFail("a resource's language is out of range");
+                if (read && !RvaToOffset(image, Get32(data), Get32(data + 4), &offset))
+                    read = PackFail("a resource's data lies outside the sections");
+                if (!read) {
+                    FreeResourceNames(&resource);
+                    return false;
+                }
+                resource.language = (uint16_t)language;
                 resource.size = Get32(data + 4);
                 resource.codePage = Get32(data + 8);
-                size_t offset = 0;
-                if (!RvaToOffset(image, Get32(data), resource.size, &offset))
-                    return PackFail("a resource's data lies outside the sections");
                 resource.data = image->bytes + offset;
                 *(Resource*)AppendItem(&image->resources, sizeof(Resource)) = resource;
             }
@@ -216,10 +227,7 @@ bool ReadPeImage(const uint8_t* bytes, size_t length, PeImage* image) {
 
 void FreePeImage(PeImage* image) {
     Resource* resources = (Resource*)image->resources.text;
-    for (size_t i = 0; i < ItemCount(&image->resources, sizeof(Resource)); i++) {
-        free(resources[i].type.name.units.text);
-        free(resources[i].name.name.units.text);
-    }
+    for (size_t i = 0; i < ItemCount(&image->resources, sizeof(Resource)); i++) FreeResourceNames(&resources[i]);
     free(image->resources.text);
     free(image->sections.text);
     memset(&image->resources, 0, sizeof image->resources);
@@ -303,13 +311,15 @@ static bool BuildResourceSection(const TextBuffer* resources, uint32_t sectionAd
     const Resource** sorted = (const Resource**)AllocOrExit(sizeof(Resource*) * count);
     for (size_t i = 0; i < count; i++) sorted[i] = (const Resource*)resources->text + i;
     qsort(sorted, count, sizeof(Resource*), CompareResources);
-
-    TextBuffer typeGroups = {NULL, 0, 0}, nameGroups = {NULL, 0, 0};
-    for (size_t i = 0; i < count; i++) {
-        if (i != 0 && CompareResources(&sorted[i - 1], &sorted[i]) == 0) {
+    for (size_t i = 1; i < count; i++) {
+        if (CompareResources(&sorted[i - 1], &sorted[i]) == 0) {
             free(sorted);
             return PackFail("two resources of the same type, name and language");
         }
+    }
+
+    TextBuffer typeGroups = {NULL, 0, 0}, nameGroups = {NULL, 0, 0};
+    for (size_t i = 0; i < count; i++) {
         bool newType = i == 0 || CompareIds(&sorted[i]->type, &sorted[i - 1]->type) != 0;
         bool newName = newType || CompareIds(&sorted[i]->name, &sorted[i - 1]->name) != 0;
         if (newType) {
