@@ -8,7 +8,6 @@
 
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -37,15 +36,6 @@ std::string JavaVersionReport(const std::string& jdk) {
     EXPECT_EQ(0, result.status) << result.err;
     EXPECT_NE("", result.err);
     return reports[jdk] = result.err;
-}
-
-// The quoted value of a release file's line, read by the test itself.
-std::string ReleaseValue(const std::string& jdk, const std::string& name) {
-    std::smatch match;
-    std::string text = ReadFile(jdk + "/release");
-    if (!std::regex_search(text, match, std::regex("(^|\n)" + name + "=\"([^\"]*)\"")))
-        throw std::runtime_error(name + " missing from " + jdk + "/release");
-    return match[2].str();
 }
 
 class PosixModernRuntime : public testing::TestWithParam<ModernJdk> {

@@ -4,21 +4,11 @@
 // the standard error's text inserted where it was written.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <stdexcept>
 
 #include "posix_rig.h"
 
 namespace {
-
-// The quoted value of a release file's line, read by the test itself.
-std::string ReleaseValue(const std::string& jdk, const std::string& name) {
-    std::smatch match;
-    std::string text = ReadFile(jdk + "/release");
-    if (!std::regex_search(text, match, std::regex("(^|\n)" + name + "=\"([^\"]*)\"")))
-        throw std::runtime_error(name + " missing from " + jdk + "/release");
-    return match[2].str();
-}
 
 // out with err inserted after the first line that begins with after ("" for
 // before everything, "$" for after everything); throws when out has no such

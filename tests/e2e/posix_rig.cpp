@@ -200,3 +200,11 @@ AppDir NewAppDir(const std::string& tag, const std::string& sub,
     a.tool = InstallLauncher(a.appDir, exe);
     return a;
 }
+
+std::string ReleaseValue(const std::string& home, const std::string& name) {
+    std::smatch match;
+    std::string text = ReadFile(home + "/release");
+    if (!std::regex_search(text, match, std::regex("(^|\n)" + name + "=\"([^\"]*)\"")))
+        throw std::runtime_error(name + " missing from " + home + "/release");
+    return match[2].str();
+}

@@ -64,6 +64,10 @@ long RecordedPlainSize();
 // A path of the Java fixtures (app.jar, classes, version, ...).
 std::string JavaFixture(const std::string& name);
 
+// The quoted value of the line name="..." in the release file of the runtime
+// at home, read by the test itself; throws when there is none.
+std::string ReleaseValue(const std::string& home, const std::string& name);
+
 // The trace banner.
 constexpr const char* kBanner = "----_JAVA_LAUNCHER_DEBUG----\n";
 

@@ -176,16 +176,6 @@ std::string PlainSizeRecord(uint32_t size) {
     return record;
 }
 
-std::string Hex(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : bytes) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
-
 TEST(WineBuild, PlainSizeRecordReadBackThroughTheSystem) {
     WineSpec read;
     read.program = ResReadTool();

@@ -281,6 +281,16 @@ ProcessResult VerifySignature(const std::string& path) {
     return RunProcess(spec);
 }
 
+std::string Hex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : bytes) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex;
+}
+
 uint32_t Get32(const std::string& bytes, size_t at) {
     uint32_t value = 0;
     for (int i = 3; i >= 0; i--) value = value << 8 | (uint8_t)bytes[at + i];

@@ -133,6 +133,9 @@ void MakeDirs(const std::string& path);
 // "T micro seconds ...".
 std::string MaskTimes(const std::string& text);
 
+// The bytes as lower-case hex digits, two for each byte ("4a00" for "J\0").
+std::string Hex(const std::string& bytes);
+
 // ---- Code signing ---------------------------------------------------------
 
 // Little-endian 32-bit fields of an image's bytes.

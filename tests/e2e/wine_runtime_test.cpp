@@ -49,16 +49,6 @@ std::string ClientPath(const std::string& homeUnix) {
     return WinePath(homeUnix) + "\\bin\\client\\jvm.dll";
 }
 
-std::string Hex(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : bytes) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
-
 // Stores a registry value byte-exact (no terminator added) under HKLM.
 void RegSet(const std::string& subkey, const std::string& name, const std::string& type,
             const std::string& bytes) {

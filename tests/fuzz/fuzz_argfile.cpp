@@ -98,8 +98,7 @@ std::string Quoted(const std::string& arg) {
 // The core's reading of bytes, handed over in a block of exactly their
 // size, after one argument already in the list.
 bool CoreArguments(const std::string& bytes, std::vector<std::string>* args) {
-  char* block = (char*)malloc(bytes.empty() ? 1 : bytes.size());
-  if (!bytes.empty()) memcpy(block, bytes.data(), bytes.size());
+  char* block = (char*)fuzz::ExactCopy(bytes.data(), bytes.size());
   ArgList list = {NULL, 0, 0};
   AppendArg(&list, CopyText("first"));
   bool parsed = ParseArgumentFile(block, bytes.size(), &list);
@@ -110,12 +109,6 @@ bool CoreArguments(const std::string& bytes, std::vector<std::string>* args) {
   for (int i = 1; i < list.count; i++) args->push_back(list.items[i]);
   FreeArgList(&list);
   return parsed;
-}
-
-std::string Shown(const std::vector<std::string>& args) {
-  std::string out;
-  for (const std::string& arg : args) out += fuzz::Shown(arg) + " ";
-  return out;
 }
 
 }  // namespace
@@ -131,12 +124,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool parsed = CoreArguments(bytes, &found);
   bool modelParsed = ModelArguments(bytes, &expected);
   FUZZ_CHECK(parsed == modelParsed, parsed ? "accepted a NUL byte" : "refused a file without NUL");
-  FUZZ_CHECK(found == expected, "read " + Shown(found) + "\nexpected " + Shown(expected));
+  FUZZ_CHECK(found == expected, "read " + fuzz::Shown(found) + "\nexpected " + fuzz::Shown(expected));
   if (!parsed || (size & 3) != 0) return 0;
   std::string written;
   for (const std::string& arg : found) written += Quoted(arg) + (written.size() % 3 == 0 ? "\n" : " \t");
   std::vector<std::string> again;
   FUZZ_CHECK(CoreArguments(written, &again), "the arguments written back were refused");
-  FUZZ_CHECK(again == found, "written back as " + fuzz::Shown(written) + " they read " + Shown(again));
+  FUZZ_CHECK(again == found, "written back as " + fuzz::Shown(written) + " they read " + fuzz::Shown(again));
   return 0;
 }

@@ -60,6 +60,21 @@ inline std::string Shown(const char* text) {
 
 inline std::string Shown(const std::string& text) { return Shown(text.c_str()); }
 
+// Texts shown one after another, each followed by a blank.
+inline std::string Shown(const std::vector<std::string>& texts) {
+  std::string out;
+  for (const std::string& text : texts) out += Shown(text) + " ";
+  return out;
+}
+
+// The bytes in a block of exactly their size (one byte for none), so that
+// AddressSanitizer catches a read past their end. The caller frees it.
+inline uint8_t* ExactCopy(const void* data, size_t size) {
+  uint8_t* block = (uint8_t*)malloc(size == 0 ? 1 : size);
+  if (size != 0) memcpy(block, data, size);
+  return block;
+}
+
 // Adds flag (of the form "-name=value") to libFuzzer's arguments unless a
 // value for that name is given already. Only from LLVMFuzzerInitialize,
 // which runs before libFuzzer reads its flags.

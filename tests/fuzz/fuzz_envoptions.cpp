@@ -40,12 +40,6 @@ bool ModelOptions(const std::string& text, std::vector<std::string>* options) {
   }
 }
 
-std::string Shown(const std::vector<std::string>& options) {
-  std::string out;
-  for (const std::string& option : options) out += fuzz::Shown(option) + " ";
-  return out;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -74,6 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(found.empty(), "a refused text added options");
     return 0;
   }
-  FUZZ_CHECK(found == expected, "split " + Shown(found) + "\nexpected " + Shown(expected));
+  FUZZ_CHECK(found == expected, "split " + fuzz::Shown(found) + "\nexpected " + fuzz::Shown(expected));
   return 0;
 }

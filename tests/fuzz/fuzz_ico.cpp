@@ -67,8 +67,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  uint8_t* bytes = (uint8_t*)malloc(size == 0 ? 1 : size);
-  if (size != 0) memcpy(bytes, data, size);
+  uint8_t* bytes = fuzz::ExactCopy(data, size);
   TextBuffer images = {NULL, 0, 0};
   bool read = ReadIconFile(bytes, size, &images);
   std::vector<ModelImage> expected;

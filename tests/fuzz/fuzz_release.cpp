@@ -43,10 +43,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // The input is handed over in a block of exactly its size, so that a read
-  // past its end is caught.
-  char* bytes = (char*)malloc(size == 0 ? 1 : size);
-  if (size != 0) memcpy(bytes, data, size);
+  char* bytes = (char*)fuzz::ExactCopy(data, size);
   std::string text((const char*)data, size);
   std::string chosen = text.substr(0, std::min(text.find('\n'), text.find('=')));
   chosen = chosen.substr(0, chosen.find('\0'));

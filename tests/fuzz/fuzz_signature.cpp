@@ -68,10 +68,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // A block of exactly the input's size, so that a read past its end is
-  // caught.
-  uint8_t* bytes = (uint8_t*)malloc(size == 0 ? 1 : size);
-  if (size != 0) memcpy(bytes, data, size);
+  uint8_t* bytes = fuzz::ExactCopy(data, size);
   Memory memory = {bytes, size};
   uint64_t unsignedSize = 12345;
   bool counts = UnsignedImageSize(ReadMemory, &memory, size, &unsignedSize);
