@@ -26,10 +26,23 @@ enum {
 // a tree that points back into itself ends here.
 enum { maxResourceVisits = 256 };
 
+// The addresses a section takes from its own: its size in memory or its
+// data in the file, whichever is larger. The next section begins after.
+static uint32_t SectionExtent(const PeSection* s) {
+    return s->virtualSize > s->rawSize ? s->virtualSize : s->rawSize;
+}
+
+// Bytes that end where the section's data ends are inside it, even none
+// there; a section without data in the file holds none.
+static bool SectionHolds(const PeSection* s, uint32_t rva, uint32_t size) {
+    return s->rawSize != 0 && rva >= s->virtualAddress && (uint64_t)(rva - s->virtualAddress) + size <= s->rawSize;
+}
+
 // The file offset of the bytes at rva, when size bytes from there lie in
 // one section's data; false otherwise. The sections lie in ascending order
 // of their addresses without overlapping (ReadHeaders checks it), so only
-// the last one that begins at or below rva can hold them.
+// the last one that begins at or below rva can hold them; no bytes at the
+// end of a section's data may also lie where the next section begins.
 static bool RvaToOffset(const PeImage* image, uint32_t rva, uint32_t size, size_t* offset) {
     const PeSection* sections = (const PeSection*)image->sections.text;  // borrows the image's list
     size_t low = 0, high = ItemCount(&image->sections, sizeof(PeSection));
@@ -40,13 +53,15 @@ static bool RvaToOffset(const PeImage* image, uint32_t rva, uint32_t size, size_
         else
             high = middle;
     }
-    if (low == 0) return false;
-    const PeSection* s = &sections[low - 1];
-    // Bytes that end where the section's data ends are inside it, even
-    // none there; a section without data in the file holds none.
-    if (s->rawSize == 0 || (uint64_t)(rva - s->virtualAddress) + size > s->rawSize) return false;
-    *offset = s->rawOffset + (rva - s->virtualAddress);
-    return true;
+    for (size_t k = low; k > 0; k--) {
+        const PeSection* s = &sections[k - 1];
+        if (SectionHolds(s, rva, size)) {
+            *offset = s->rawOffset + (rva - s->virtualAddress);
+            return true;
+        }
+        if (size != 0 || s->virtualAddress != rva) return false;
+    }
+    return false;
 }
 
 void PeDirectory(const PeImage* image, unsigned index, uint32_t* address, uint32_t* size) {
@@ -115,7 +130,7 @@ static bool ReadHeaders(const uint8_t* bytes, size_t length, PeImage* image) {
             (section.rawOffset > length || section.rawSize > length - section.rawOffset))
             return PackFail("section %u lies outside the file", i + 1);
         if (section.virtualAddress < nextAddress) return PackFail("section %u is out of order", i + 1);
-        uint32_t extent = section.virtualSize > section.rawSize ? section.virtualSize : section.rawSize;
+        uint32_t extent = SectionExtent(&section);
         if (section.virtualAddress > 0xFFFFFFFFu - extent) return PackFail("section %u is too large", i + 1);
         nextAddress = section.virtualAddress + extent;
         sections[i] = section;
@@ -487,7 +502,7 @@ bool WritePeImage(const PeImage* image, const TextBuffer* resources, TextBuffer*
     uint32_t relocationsAddress = 0, relocationsSize = 0;
     PeDirectory(image, directoryRelocations, &relocationsAddress, &relocationsSize);
     if (relocationsAddress != 0 && relocationsAddress >= rsrc->virtualAddress &&
-        relocationsAddress < rsrc->virtualAddress + (rsrc->virtualSize > rsrc->rawSize ? rsrc->virtualSize : rsrc->rawSize))
+        relocationsAddress - rsrc->virtualAddress < SectionExtent(rsrc))
         return PackFail("its base relocations lie in its resources");
 
     TextBuffer section = {NULL, 0, 0};
@@ -502,8 +517,7 @@ bool WritePeImage(const PeImage* image, const TextBuffer* resources, TextBuffer*
     uint64_t fileEnd = (uint64_t)laid[r].rawOffset + laid[r].rawSize;
     for (size_t i = r + 1; i < sectionCount; i++) {
         const PeSection* before = &laid[i - 1];
-        uint32_t extent = before->virtualSize != 0 ? before->virtualSize : before->rawSize;
-        uint64_t address = AlignUp((uint64_t)before->virtualAddress + extent, image->sectionAlignment);
+        uint64_t address = AlignUp((uint64_t)before->virtualAddress + SectionExtent(before), image->sectionAlignment);
         if (address > 0xFFFFFFFFu - (uint64_t)laid[i].virtualSize) {
             free(laid);
             free(section.text);
@@ -516,9 +530,7 @@ bool WritePeImage(const PeImage* image, const TextBuffer* resources, TextBuffer*
         }
     }
     const PeSection* last = &laid[sectionCount - 1];
-    uint64_t imageSize = AlignUp((uint64_t)last->virtualAddress +
-                                     (last->virtualSize != 0 ? last->virtualSize : last->rawSize),
-                                 image->sectionAlignment);
+    uint64_t imageSize = AlignUp((uint64_t)last->virtualAddress + SectionExtent(last), image->sectionAlignment);
     if (fileEnd > 0x7FFFFFFFu || imageSize > 0xFFFFFFFFu) {
         free(laid);
         free(section.text);
@@ -551,7 +563,7 @@ bool WritePeImage(const PeImage* image, const TextBuffer* resources, TextBuffer*
     Put32(directories + 8 * directoryResource + 4, (uint32_t)section.length);
     for (size_t i = r + 1; i < sectionCount; i++) {
         if (relocationsAddress >= old[i].virtualAddress &&
-            relocationsAddress - old[i].virtualAddress < (old[i].virtualSize > old[i].rawSize ? old[i].virtualSize : old[i].rawSize))
+            relocationsAddress - old[i].virtualAddress < SectionExtent(&old[i]))
             Put32(directories + 8 * directoryRelocations,
                   relocationsAddress - old[i].virtualAddress + laid[i].virtualAddress);
     }

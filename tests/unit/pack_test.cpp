@@ -1,12 +1,17 @@
 // The pack command's pure parts: versions, the manifest's text, the zip
-// check and the host's text as UTF-16.
+// check, the host's text as UTF-16, and the PE reader and writer on a
+// small image.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "pack/manifest.h"
 #include "pack/pack.h"
+#include "pack/pefile.h"
 #include "pack/versioninfo.h"
 #include "platform/packhost.h"
 #include "process.h"
@@ -116,4 +121,142 @@ TEST(Pack, HostTextsBecomeUtf16) {
         }
         free(utf16.text);
     }
+}
+
+namespace {
+
+// A section after .rsrc: its name, its size in memory and its data's size
+// in the file.
+struct SectionShape {
+  const char* name;
+  uint32_t virtualSize, rawSize;
+};
+
+// A PE32 image with the low alignment of 8 for sections and file: .text,
+// .rsrc, then the sections after, each at the address and the file offset
+// where the one before ends (by default .bss, which has no data in the file
+// and so begins where .rsrc's data ends). .rsrc holds one resource
+// (RT_RCDATA #1) whose data entry gives dataSize bytes at dataAddress.
+std::vector<uint8_t> SmallImage(uint32_t dataAddress, uint32_t dataSize,
+                                std::vector<SectionShape> after = {{".bss", 8, 0}}) {
+  struct Section {
+    const char* name;
+    uint32_t virtualSize, address, rawSize, rawOffset;
+  };
+  std::vector<Section> sections = {{".text", 0x100, 0x200, 0x100, 0x200}, {".rsrc", 0x100, 0x300, 0x100, 0x300}};
+  uint32_t address = 0x400, offset = 0x400;
+  for (const SectionShape& shape : after) {
+    sections.push_back({shape.name, shape.virtualSize, address, shape.rawSize, shape.rawSize != 0 ? offset : 0});
+    address += std::max(shape.virtualSize, shape.rawSize);
+    offset += shape.rawSize;
+  }
+  std::vector<uint8_t> image(offset, 0);
+  uint8_t* b = image.data();
+  b[0] = 'M', b[1] = 'Z';
+  Put32(b + 0x3c, 0x40);
+  memcpy(b + 0x40, "PE\0\0", 4);
+  uint8_t* file = b + 0x44;
+  Put16(file, 0x14c);
+  Put16(file + 2, (uint16_t)sections.size());
+  Put16(file + 16, 96 + 16 * 8);
+  uint8_t* optional = file + 20;
+  Put16(optional, 0x10b);
+  Put32(optional + 16, 0x200);  // the entry point, in .text
+  Put32(optional + 32, 8);
+  Put32(optional + 36, 8);
+  Put32(optional + 56, address);
+  Put32(optional + 60, 0x200);
+  Put16(optional + 68, 2);
+  Put32(optional + 92, 16);
+  Put32(optional + 96 + 8 * 2, 0x300);  // the resource directory
+  Put32(optional + 96 + 8 * 2 + 4, 88);
+  uint8_t* header = optional + 96 + 16 * 8;
+  for (const Section& s : sections) {
+    memcpy(header, s.name, strlen(s.name));
+    Put32(header + 8, s.virtualSize);
+    Put32(header + 12, s.address);
+    Put32(header + 16, s.rawSize);
+    Put32(header + 20, s.rawOffset);
+    header += 40;
+  }
+  // The tree: the root (one type), the type's names (one), the name's
+  // languages (one), then the data entry.
+  uint8_t* tree = b + 0x300;
+  Put16(tree + 14, 1);
+  Put32(tree + 16, resourceData);
+  Put32(tree + 20, 0x80000000u | 24);
+  Put16(tree + 24 + 14, 1);
+  Put32(tree + 24 + 16, 1);
+  Put32(tree + 24 + 20, 0x80000000u | 48);
+  Put16(tree + 48 + 14, 1);
+  Put32(tree + 48 + 16, 0x409);
+  Put32(tree + 48 + 20, 72);
+  Put32(tree + 72, dataAddress);
+  Put32(tree + 72 + 4, dataSize);
+  return image;
+}
+
+}  // namespace
+
+// No bytes at the very end of a section's data lie in that section, though
+// the next section begins at their address; a byte there lies in none. The
+// copy the writer lays out has the same shape: its resource data end right
+// where .bss now begins, and the empty resource's entry points there.
+TEST(PeImage, NoBytesAtTheEndOfTheResourceSectionAreInsideIt) {
+  struct Case {
+    uint32_t address, size;
+    bool reads;
+  } cases[] = {{0x400, 0, true}, {0x3f8, 8, true}, {0x400, 1, false}, {0x3f8, 9, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "resource data at " << std::hex << c.address << ", " << c.size << " bytes");
+    std::vector<uint8_t> bytes = SmallImage(c.address, c.size);
+    PeImage image;
+    bool read = ReadPeImage(bytes.data(), bytes.size(), &image);
+    EXPECT_EQ(read, c.reads) << (read ? "" : packError);
+    if (read) {
+      ASSERT_EQ(ItemCount(&image.resources, sizeof(Resource)), 1u);
+      const Resource* resource = (const Resource*)image.resources.text;
+      EXPECT_EQ(resource->data, bytes.data() + c.address);
+      EXPECT_EQ(resource->size, c.size);
+      TextBuffer out = {NULL, 0, 0};
+      ASSERT_TRUE(WritePeImage(&image, &image.resources, &out)) << packError;
+      PeImage copy;
+      ASSERT_TRUE(ReadPeImage((const uint8_t*)out.text, out.length, &copy)) << packError;
+      ASSERT_EQ(ItemCount(&copy.resources, sizeof(Resource)), 1u);
+      const Resource* copied = (const Resource*)copy.resources.text;
+      EXPECT_EQ(copied->size, c.size);
+      EXPECT_EQ(memcmp(copied->data, resource->data, c.size), 0);
+      const PeSection* sections = (const PeSection*)copy.sections.text;
+      if (c.size == 0) {
+        EXPECT_EQ(sections[2].virtualAddress, 0x300u + 88) << "the copy's .bss no longer begins where the resources end";
+      }
+      FreePeImage(&copy);
+      free(out.text);
+    } else {
+      EXPECT_STREQ(packError, "a resource's data lies outside the sections");
+    }
+    FreePeImage(&image);
+  }
+}
+
+// A section whose data in the file are longer than its size in memory takes
+// the addresses of its data: the writer lays the next one out after them,
+// as the reader expects, and the copy reads back.
+TEST(PeImage, TheCopysSectionsDoNotOverlapAfterDataLongerThanTheirSection) {
+  std::vector<uint8_t> bytes = SmallImage(0x3f8, 8, {{".data", 8, 0x100}, {".bss", 8, 0}});
+  for (unsigned i = 0; i < 0x100; i++) bytes[0x400 + i] = (uint8_t)(i + 1);
+  PeImage image;
+  ASSERT_TRUE(ReadPeImage(bytes.data(), bytes.size(), &image)) << packError;
+  TextBuffer out = {NULL, 0, 0};
+  ASSERT_TRUE(WritePeImage(&image, &image.resources, &out)) << packError;
+  PeImage copy;
+  ASSERT_TRUE(ReadPeImage((const uint8_t*)out.text, out.length, &copy)) << packError;
+  const PeSection* sections = (const PeSection*)copy.sections.text;
+  ASSERT_EQ(ItemCount(&copy.sections, sizeof(PeSection)), 4u);
+  EXPECT_EQ(sections[3].virtualAddress, sections[2].virtualAddress + 0x100);
+  EXPECT_EQ(Get32((const uint8_t*)out.text + 0x58 + 56), sections[3].virtualAddress + 8) << "SizeOfImage";
+  EXPECT_EQ(memcmp((const uint8_t*)out.text + sections[2].rawOffset, bytes.data() + 0x400, 0x100), 0);
+  FreePeImage(&copy);
+  free(out.text);
+  FreePeImage(&image);
 }
