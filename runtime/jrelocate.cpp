@@ -115,14 +115,20 @@ bool LookupRegisteredJre(char** home) {
     return found;
 }
 
-static bool HoldsRuntime(const char* home, const char* subdirectory) {
-    char* probe = FormatText("%s%s%s" HOST_FILE_SEPARATOR_TEXT HOST_PROBE_FILE, home,
-                             subdirectory[0] != '\0' ? HOST_FILE_SEPARATOR_TEXT : "",
-                             subdirectory);
+static bool HoldsRuntime(const char* home) {
+    char* probe = FormatText("%s" HOST_FILE_SEPARATOR_TEXT HOST_PROBE_FILE, home);
     bool exists = HostPathExists(probe);
     LogLine("probe %s: %s", probe, exists ? "exists" : "missing");
     free(probe);
     return exists;
+}
+
+char* RuntimeHomeAt(const char* path) {
+    if (HoldsRuntime(path)) return CopyText(path);
+    char* jre = FormatText("%s" HOST_FILE_SEPARATOR_TEXT "jre", path);
+    if (HoldsRuntime(jre)) return jre;
+    free(jre);
+    return NULL;
 }
 
 // The launcher home holds the runtime itself, or a private one in "jre".
@@ -132,14 +138,11 @@ static bool FindRuntimeAtLauncherHome(char** jreHome) {
         return false;
     }
     LogLine("launcher home %s", *jreHome);
-    if (HoldsRuntime(*jreHome, "")) return true;
-    if (HoldsRuntime(*jreHome, "jre")) {
-        char* withJre = FormatText("%s" HOST_FILE_SEPARATOR_TEXT "jre", *jreHome);
-        free(*jreHome);
-        *jreHome = withJre;
-        return true;
-    }
-    return false;
+    char* runtimeHome = RuntimeHomeAt(*jreHome);
+    if (runtimeHome == NULL) return false;
+    free(*jreHome);
+    *jreHome = runtimeHome;
+    return true;
 }
 
 static bool FindRuntime(char** jreHome) {
@@ -150,7 +153,7 @@ static bool FindRuntime(char** jreHome) {
         LogLine("runtime selector %s: a path", jreSelector);
         free(*jreHome);
         *jreHome = CopyText(jreSelector);
-        if (HoldsRuntime(jreSelector, "")) return true;
+        if (HoldsRuntime(jreSelector)) return true;
         fprintf(stderr, "Error: could not find %s" HOST_FILE_SEPARATOR_TEXT HOST_PROBE_FILE "\n",
                 jreSelector);
         return false;

@@ -39,6 +39,11 @@ const char* VmTypeOf(const VmEntry* entry);
 // text in *home) when the executable's directory has no parent.
 bool LauncherHomeDir(char** home);
 
+// The runtime home at path: path itself when it holds the host's probe
+// file, else its "jre" directory when that does (a JDK 8, a private
+// runtime); NULL when neither does. Each probe is a launch-log line.
+char* RuntimeHomeAt(const char* path);
+
 // Reads the REG_SZ value name of key into buffer (size bytes). Fails when
 // the value is missing, of another type, size bytes long or longer, or
 // unreadable; *refusal (when refusal is not NULL) then says which in a few

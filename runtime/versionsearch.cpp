@@ -77,26 +77,6 @@ static void WriteCandidate(FILE* stream, const char* prefix, const RuntimeCandid
     free(text);
 }
 
-static char* JoinPath(const char* home, const char* name) {
-    return FormatText("%s" HOST_FILE_SEPARATOR_TEXT "%s", home, name);
-}
-
-static bool HoldsProbeFile(const char* home) {
-    char* probe = JoinPath(home, HOST_PROBE_FILE);
-    bool exists = HostPathExists(probe);
-    LogLine("probe %s: %s", probe, exists ? "exists" : "missing");
-    free(probe);
-    return exists;
-}
-
-// The runtime home at path: path itself, or its jre directory (a JDK 8).
-static char* RuntimeHomeAt(const char* path) {
-    if (HoldsProbeFile(path)) return CopyText(path);
-    char* jre = JoinPath(path, "jre");
-    if (HoldsProbeFile(jre)) return jre;
-    free(jre);
-    return NULL;
-}
 
 // The release file at the runtime home, or else at the directory that was
 // named (a JDK 8 keeps it above its jre); false when neither can be read.
