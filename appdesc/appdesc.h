@@ -1,50 +1,73 @@
 // The application description: the jpif file, the jars path and the start
-// mode that turns either into an ordinary command line.
+// mode that turns either into an ordinary command line. Each reader takes
+// the executable's path from its caller.
 #ifndef APPDESC_H
 #define APPDESC_H
 
+#include <stddef.h>
 #include <stdint.h>
+
+#include "services/arglist.h"
 
 // The most rows a jpif file gives; rows after them are ignored with a
 // warning.
 enum { maxJpifRows = 100 };
 
-// Copies of the jpif file's rows (comments left out), in file order.
-extern char* jpifRows[maxJpifRows];
-extern int jpifRowCount;
-
-// The class path of patch.jar and every jar beside the launcher.
-extern char* jarsPath;
-
-// The JRE selector: jpif row 1, or "1.4.2" in embedded-jar mode; NULL
-// before the start mode is chosen.
-extern const char* jreSelector;
+// Copies of a jpif file's rows (comments left out), in file order.
+struct JpifRows {
+    char* rows[maxJpifRows];
+    int count;
+};
 
 // The size of this launcher's executable with nothing appended to it; the
 // build records it for each executable it makes.
 extern const uint32_t plainLauncherSize;
 
-// Reads the jpif file beside the executable into jpifRows and returns the
-// number of rows (0 when there is no file or it holds no rows).
-int ReadJpifFile(void);
+// Reads the jpif file beside the executable at executablePath into rows and
+// returns the number of rows (0 when there is no file or it holds no rows).
+int ReadJpifFile(const char* executablePath, JpifRows* rows);
+
+// The rows of a jpif file's text (length bytes, as the host's text read
+// gives them) into rows, with the warning, the trace and the launch-log
+// lines of each; name is the file's path for the warning. Returns the
+// number of rows.
+int ParseJpifText(const char* text, size_t length, const char* name, JpifRows* rows);
 
 // Frees the rows; nothing may read them afterwards.
-void ReleaseJpifRows(void);
+void ReleaseJpifRows(JpifRows* rows);
 
-// Fills jarsPath from the directory of the launcher's executable.
-void BuildJarsPath(const char* executablePath);
+// The jars path of the executable at executablePath: patch.jar and every
+// jar in its directory, as one class path.
+char* BuildJarsPath(const char* executablePath);
+
+// The directory whose jars the jars path lists: the executable path's text
+// before its last separator (one at the very first character does not
+// count; without one, the whole path).
+char* JarsDirectory(const char* executablePath);
+
+// The jars path of directory holding the jars names, in that order:
+// directory's patch.jar first, then each of names.
+char* JoinJarsPath(const char* directory, const ArgList* names);
 
 // True when the launcher's own file is not of its plain size (the size its
-// plain-size record holds, else plainLauncherSize), so
-// that a jar has been appended to it; on a host whose executables may be
-// signed, unless the file is of the plain size without a certificate table
-// that counts (see UnsignedImageSize).
-bool HasAppendedArchive(void);
+// plain-size record holds, else plainLauncherSize), so that a jar has been
+// appended to it; on a host whose executables may be signed, unless the
+// file is of the plain size without a certificate table that counts (see
+// UnsignedImageSize).
+bool HasAppendedArchive(const char* executablePath);
+
+// What the start mode makes of a launch: the rebuilt argument vector and
+// the runtime selector (jpif row 1, or "1.4.2" in embedded-jar mode).
+struct StartMode {
+    ArgVector args;
+    const char* jreSelector;
+};
 
 // Chooses the start mode from the jpif rows read and the executable's
-// size. In jpif mode and embedded-jar mode it sets jreSelector, replaces
-// argc and argv with the rebuilt vector (NULL-terminated) and returns
-// true; with neither it returns false.
-bool ChooseStartMode(int rowCount, int* argc, char*** argv);
+// size. In jpif mode ("$JARS_PATH$" rows replaced by jarsPath) and
+// embedded-jar mode it fills *mode and returns true; with neither it
+// returns false.
+bool ChooseStartMode(const char* executablePath, const JpifRows* rows, const char* jarsPath, ArgVector args,
+                     StartMode* mode);
 
 #endif

@@ -5,84 +5,88 @@
 #include <string.h>
 
 #include "appdesc/appdesc.h"
-#include "launcher/launch.h"
-#include "launcher/launchlog.h"
-#include "launcher/report.h"
 #include "platform/host.h"
-
-char* jpifRows[maxJpifRows];
-int jpifRowCount;
+#include "services/launchlog.h"
+#include "services/report.h"
 
 // Where the executable's file name starts stem ends: at the last '.' of the
 // file name, or at the end when the file name has none. Dots in directory
 // names never count.
 static size_t JpifStemLength(const char* path) {
-    const char* name = strrchr(path, HOST_FILE_SEPARATOR);
+    const char* name = LastOf(path, HOST_FILE_SEPARATOR_TEXT);
     name = name != NULL ? name + 1 : path;
     const char* dot = strrchr(name, '.');
     return dot != NULL ? (size_t)(dot - path) : strlen(path);
 }
 
-// Opens the first jpif name (the executable's stem and ".jpif") or, when
-// that fails, the second, one character shorter, so that myappw.exe finds
-// myapp.jpif. Sets *name to the name that opened.
-static HostTextFile* OpenJpifFile(char** name) {
-    const char* path = LauncherExecutablePath();
-    size_t stem = JpifStemLength(path);
-    char* first = FormatText("%.*s.jpif", (int)stem, path);
-    HostTextFile* file = HostOpenTextFile(first);
-    LogLine("jpif file %s: %s", first, file != NULL ? "opened" : "cannot be opened");
-    if (file != NULL) {
-        *name = first;
-        return file;
-    }
+// Reads the jpif file at name into text; false when it cannot be opened.
+static bool ReadJpifText(const char* name, ByteBuffer* text) {
+    bool opened = HostReadWholeFile(name, hostText, UINT64_MAX, hostLimitCuts, text) != hostReadNotOpened;
+    LogLine("jpif file %s: %s", name, opened ? "opened" : "cannot be opened");
+    return opened;
+}
+
+// Reads the first jpif name (the executable's stem and ".jpif") or, when
+// that does not open, the second, one character shorter, so that
+// myappw.exe finds myapp.jpif. Returns the name that opened, or NULL.
+static char* ReadJpifTextBeside(const char* executablePath, ByteBuffer* text) {
+    size_t stem = JpifStemLength(executablePath);
+    char* first = FormatText("%.*s.jpif", (int)stem, executablePath);
+    if (ReadJpifText(first, text)) return first;
     free(first);
     if (stem == 0) return NULL;
-    char* second = FormatText("%.*s.jpif", (int)(stem - 1), path);
-    file = HostOpenTextFile(second);
-    LogLine("jpif file %s: %s", second, file != NULL ? "opened" : "cannot be opened");
-    if (file != NULL) {
-        *name = second;
-        return file;
-    }
+    char* second = FormatText("%.*s.jpif", (int)(stem - 1), executablePath);
+    if (ReadJpifText(second, text)) return second;
     free(second);
     return NULL;
 }
 
-int ReadJpifFile(void) {
-    int64_t start = traceEnabled ? ReadTimer() : 0;
-    char* name = NULL;
-    HostTextFile* file = OpenJpifFile(&name);
-    if (file == NULL) return 0;
-
+int ParseJpifText(const char* text, size_t length, const char* name, JpifRows* rows) {
     int count = 0;
-    TextBuffer line = {NULL, 0, 0};
-    while (ReadTextLine(file, &line)) {
-        if (line.text[0] == '#') continue;
+    size_t position = 0;
+    const char* line;
+    size_t lineLength;
+    while (NextTextLine(text, length, &position, &line, &lineLength)) {
+        // A NUL byte in a row ends its text, as C reads it.
+        char* row = CopyTextPart(line, CTextLength(line, lineLength));
+        if (row[0] == '#') {
+            free(row);
+            continue;
+        }
         if (count == maxJpifRows) {
-            fprintf(stderr, "Warning: can't read more than %d entries from\n`%s'\n",
-                    maxJpifRows, name);
+            free(row);
+            fprintf(stderr, "Warning: can't read more than %d entries from\n`%s'\n", maxJpifRows, name);
             LogLine("jpif file holds more than %d rows: the rest is not read", maxJpifRows);
             break;
         }
-        if (traceEnabled) printf("java.cfg[%d] = ->%s<-\n", count, line.text);
-        if (LaunchLogOpen()) LogLine("jpif row %d: %s", count + 1, MaskedOption(line.text));
-        if (count == 0 && strncmp(line.text, "\xef\xbb\xbf", 3) == 0)
+        if (traceEnabled) printf("java.cfg[%d] = ->%s<-\n", count, row);
+        if (LaunchLogOpen()) LogLine("jpif row %d: %s", count + 1, MaskedOption(row));
+        if (count == 0 && strncmp(row, "\xef\xbb\xbf", 3) == 0)
             LogLine("jpif row 1 begins with a UTF-8 byte-order mark, which is read as part of the row: "
                     "save the file without it");
-        jpifRows[count++] = CopyText(line.text);
+        rows->rows[count++] = row;
     }
-    free(line.text);
-    HostCloseTextFile(file);
-    jpifRowCount = count;
+    rows->count = count;
     LogLine("jpif file: %d rows", count);
+    return count;
+}
+
+int ReadJpifFile(const char* executablePath, JpifRows* rows) {
+    rows->count = 0;
+    int64_t start = traceEnabled ? ReadTimer() : 0;
+    ByteBuffer text = {NULL, 0, 0};
+    char* name = ReadJpifTextBeside(executablePath, &text);
+    if (name == NULL) return 0;
+    int count = ParseJpifText((const char*)text.bytes, text.length, name, rows);
+    FreeByteBuffer(&text);
+    free(name);
     if (traceEnabled) PrintTimingLine("%ld micro seconds to parse java.cfg\n", start);
     return count;
 }
 
-void ReleaseJpifRows(void) {
-    for (int i = 0; i < jpifRowCount; i++) {
-        free(jpifRows[i]);
-        jpifRows[i] = NULL;
+void ReleaseJpifRows(JpifRows* rows) {
+    for (int i = 0; i < rows->count; i++) {
+        free(rows->rows[i]);
+        rows->rows[i] = NULL;
     }
 }

@@ -3,12 +3,13 @@
 
 #include <string.h>
 
+#include "base/bytes.h"
+
 static const char recordMark[4] = {'P', 'L', 'S', 'Z'};
 
 bool ReadPlainSizeRecord(const uint8_t* bytes, size_t length, uint32_t* size) {
     if (length != plainSizeRecordLength || memcmp(bytes, recordMark, sizeof recordMark) != 0) return false;
-    uint32_t value = (uint32_t)bytes[4] | (uint32_t)bytes[5] << 8 | (uint32_t)bytes[6] << 16 |
-                     (uint32_t)bytes[7] << 24;
+    uint32_t value = ReadLe32(bytes + 4);
     if (value == 0) return false;
     *size = value;
     return true;
@@ -16,5 +17,5 @@ bool ReadPlainSizeRecord(const uint8_t* bytes, size_t length, uint32_t* size) {
 
 void WritePlainSizeRecord(uint32_t size, uint8_t record[plainSizeRecordLength]) {
     memcpy(record, recordMark, sizeof recordMark);
-    for (int i = 0; i < 4; i++) record[4 + i] = (uint8_t)(size >> (8 * i));
+    WriteLe32(record + 4, size);
 }

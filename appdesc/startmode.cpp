@@ -5,12 +5,9 @@
 #include "appdesc/appdesc.h"
 #include "appdesc/plainrecord.h"
 #include "appdesc/signature.h"
-#include "launcher/launch.h"
-#include "launcher/launchlog.h"
-#include "launcher/report.h"
 #include "platform/host.h"
-
-const char* jreSelector;
+#include "services/launchlog.h"
+#include "services/report.h"
 
 static const char* const jarsPathPlaceholder = "$JARS_PATH$";
 
@@ -25,11 +22,6 @@ static uint32_t PlainSize(void) {
     return plainLauncherSize;
 }
 
-// The certificate table's reader reads the launcher's own file.
-static size_t ReadLauncherFile(void* file, uint64_t offset, void* buffer, size_t size) {
-    return HostReadFileAt((HostFile*)file, offset, buffer, size);
-}
-
 // The size of the file at path, of size bytes, without the certificate
 // table a code-signing tool appended to it; false when it has none that
 // counts.
@@ -37,28 +29,27 @@ static bool SizeWithoutCertificateTable(const char* path, uint32_t size, uint64_
     if (!HOST_SIGNED_EXECUTABLES) return false;
     HostFile* file = HostOpenFile(path);
     if (file == NULL) return false;
-    bool table = UnsignedImageSize(ReadLauncherFile, file, size, unsignedSize);
+    ByteSource source = HostFileSource(file);
+    bool table = UnsignedImageSize(&source, size, unsignedSize);
     HostCloseFile(file);
     return table;
 }
 
-bool HasAppendedArchive(void) {
+bool HasAppendedArchive(const char* executablePath) {
     // A file that cannot be measured counts as having a jar appended, like
     // any size other than the plain one.
-    const char* path = LauncherExecutablePath();
     uint32_t plainSize = PlainSize();
-    uint32_t size = HostFileSize32(path);
+    uint32_t size = HostFileSize32(executablePath);
     if (size == plainSize) return false;
     // A code-signing tool appends a certificate table: a signed plain
     // launcher is of the plain size without it. Anything else, a damaged
     // table included, counts as an appended jar.
     uint64_t unsignedSize = 0;
-    return !(SizeWithoutCertificateTable(path, size, &unsignedSize) && unsignedSize == plainSize);
+    return !(SizeWithoutCertificateTable(executablePath, size, &unsignedSize) && unsignedSize == plainSize);
 }
 
-static void LogExecutableSize(void) {
-    const char* path = LauncherExecutablePath();
-    uint32_t size = HostFileSize32(path);
+static void LogExecutableSize(const char* executablePath) {
+    uint32_t size = HostFileSize32(executablePath);
     uint32_t plainSize = PlainSize();
     LogLine("plain size %lu (%s)", (unsigned long)plainSize,
             plainSize != plainLauncherSize ? "recorded in the executable" : "of the build");
@@ -68,51 +59,52 @@ static void LogExecutableSize(void) {
     }
     LogLine("executable size %lu", (unsigned long)size);
     uint64_t unsignedSize = 0;
-    if (SizeWithoutCertificateTable(path, size, &unsignedSize))
+    if (SizeWithoutCertificateTable(executablePath, size, &unsignedSize))
         LogLine("certificate table of %lu bytes: %lu bytes without it", (unsigned long)(size - unsignedSize),
                 (unsigned long)unsignedSize);
 }
 
 // Row 1 selects the runtime; rows 2 to n stand before the user's arguments,
 // each "$JARS_PATH$" replaced by the jars path.
-static void RewriteForJpif(int rowCount, int* argc, char*** argv) {
-    int count = rowCount + *argc - 1;
+static ArgVector RewriteForJpif(const JpifRows* rows, const char* jarsPath, ArgVector args) {
+    int count = rows->count + args.count - 1;
     char** rebuilt = (char**)AllocOrExit(sizeof(char*) * (size_t)(count + 1));
-    jreSelector = jpifRows[0];
-    rebuilt[0] = (*argv)[0];
-    for (int k = 1; k < rowCount; k++)
-        rebuilt[k] = strcmp(jpifRows[k], jarsPathPlaceholder) == 0 ? jarsPath : jpifRows[k];
-    for (int i = 1; i < *argc; i++) rebuilt[rowCount + i - 1] = (*argv)[i];
+    rebuilt[0] = args.values[0];
+    for (int k = 1; k < rows->count; k++)
+        rebuilt[k] = strcmp(rows->rows[k], jarsPathPlaceholder) == 0 ? (char*)jarsPath : rows->rows[k];
+    for (int i = 1; i < args.count; i++) rebuilt[rows->count + i - 1] = args.values[i];
     rebuilt[count] = NULL;
-    *argc = count;
-    *argv = rebuilt;
+    ArgVector vector = {count, rebuilt};
+    return vector;
 }
 
 // The launcher runs its own file as the jar. The jar is named by the full
 // path the host reports, since argv[0] typed at a prompt may name no file.
-static void RewriteForEmbeddedJar(int* argc, char*** argv) {
-    int count = *argc + 2;
+static ArgVector RewriteForEmbeddedJar(const char* executablePath, ArgVector args) {
+    int count = args.count + 2;
     char** rebuilt = (char**)AllocOrExit(sizeof(char*) * (size_t)(count + 1));
-    jreSelector = "1.4.2";
-    rebuilt[0] = (*argv)[0];
+    rebuilt[0] = args.values[0];
     rebuilt[1] = (char*)"-jar";
-    rebuilt[2] = (char*)LauncherExecutablePath();
-    for (int i = 1; i < *argc; i++) rebuilt[i + 2] = (*argv)[i];
+    rebuilt[2] = (char*)executablePath;
+    for (int i = 1; i < args.count; i++) rebuilt[i + 2] = args.values[i];
     rebuilt[count] = NULL;
-    *argc = count;
-    *argv = rebuilt;
+    ArgVector vector = {count, rebuilt};
+    return vector;
 }
 
-bool ChooseStartMode(int rowCount, int* argc, char*** argv) {
-    if (LaunchLogOpen()) LogExecutableSize();
-    if (rowCount != 0) {
-        LogLine("mode: jpif, from the jpif file's %d rows", rowCount);
-        RewriteForJpif(rowCount, argc, argv);
+bool ChooseStartMode(const char* executablePath, const JpifRows* rows, const char* jarsPath, ArgVector args,
+                     StartMode* mode) {
+    if (LaunchLogOpen()) LogExecutableSize(executablePath);
+    if (rows->count != 0) {
+        LogLine("mode: jpif, from the jpif file's %d rows", rows->count);
+        mode->args = RewriteForJpif(rows, jarsPath, args);
+        mode->jreSelector = rows->rows[0];
         return true;
     }
-    if (HasAppendedArchive()) {
+    if (HasAppendedArchive(executablePath)) {
         LogLine("mode: embedded jar, since the executable is not of its plain size");
-        RewriteForEmbeddedJar(argc, argv);
+        mode->args = RewriteForEmbeddedJar(executablePath, args);
+        mode->jreSelector = "1.4.2";
         return true;
     }
     LogLine("mode: none, since no jpif file gave rows and the executable is of its plain size");

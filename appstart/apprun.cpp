@@ -5,14 +5,16 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "appdesc/appdesc.h"
 #include "appstart/appstart.h"
-#include "help/help.h"
-#include "launcher/launch.h"
-#include "launcher/launchlog.h"
-#include "launcher/report.h"
-#include "runtime/runtime.h"
-#include "vmstart/vmstart.h"
+#include "services/launchlog.h"
+#include "services/report.h"
+#include "services/status.h"
+
+// The exit status the process ends with once the VM exists, and the message
+// shown after the VM is destroyed (NULL for none). Until main is called, a
+// way out is a failure.
+static int exitStatus = exitFailure;
+static const char* pendingMessage = "Fatal exception occurred.  Program will exit.";
 
 jobjectArray NewJavaStringArray(JNIEnv* env, char** strings, int count) {
     jclass stringClass = (*env)->FindClass(env, "java/lang/String");
@@ -28,7 +30,7 @@ jobjectArray NewJavaStringArray(JNIEnv* env, char** strings, int count) {
     return array;
 }
 
-static void Shutdown(JavaVM* vm) {
+[[noreturn]] static void Shutdown(JavaVM* vm) {
     FlushOutput();
     LogOutcome(exitStatus, pendingMessage);
     (*vm)->DestroyJavaVM(vm);
@@ -38,30 +40,30 @@ static void Shutdown(JavaVM* vm) {
 }
 
 // Describes the pending exception and ends with the fatal message.
-static void ShutdownWithException(JavaVM* vm, JNIEnv* env) {
+[[noreturn]] static void ShutdownWithException(JavaVM* vm, JNIEnv* env) {
     LogLine("a Java exception is pending: it is described on the standard error stream");
     FlushOutput();
     (*env)->ExceptionDescribe(env);
     Shutdown(vm);
 }
 
-static void ShutdownWithMessage(JavaVM* vm, const char* message) {
+[[noreturn]] static void ShutdownWithMessage(JavaVM* vm, const char* message) {
     pendingMessage = message;
     Shutdown(vm);
 }
 
-static void ReportVersion(JavaVM* vm, JNIEnv* env) {
-    if (versionToStandardOutput)
+static void ReportVersion(JavaVM* vm, JNIEnv* env, const LaunchTarget* target, const RuntimeRelease* release) {
+    if (target->versionToStandardOutput)
         PrintVmVersionToStandardOutput(env);
     else
-        PrintVmVersion(env);
+        PrintVmVersion(env, release);
     if ((*env)->ExceptionOccurred(env) != NULL) ShutdownWithException(vm, env);
-    if (versionOnly) {
+    if (target->versionOnly) {
         exitStatus = exitSuccess;
         ShutdownWithMessage(vm, NULL);
     }
     // --show-version's report ends its own line.
-    if (versionToStandardOutput) return;
+    if (target->versionToStandardOutput) return;
     // The line feed belongs between the version and whatever follows on
     // either stream.
     FlushOutput();
@@ -132,8 +134,10 @@ static jstring ModuleMainClassName(JavaVM* vm, JNIEnv* env, const char* spec) {
 
 // The main class's name as a Java string, from the jar's manifest or from
 // the class named.
-static jstring MainClassName(JavaVM* vm, JNIEnv* env, char* jarFile, char* className) {
-    if (moduleToRun != NULL) return ModuleMainClassName(vm, env, moduleToRun);
+static jstring MainClassName(JavaVM* vm, JNIEnv* env, const LaunchTarget* target) {
+    const char* jarFile = target->jarFile;
+    const char* className = target->className;
+    if (target->module != NULL) return ModuleMainClassName(vm, env, target->module);
     if (jarFile != NULL) {
         jstring name = ReadManifestMainClass(env, jarFile);
         if ((*env)->ExceptionOccurred(env) != NULL) ShutdownWithException(vm, env);
@@ -180,26 +184,26 @@ static jmethodID FindPublicMain(JavaVM* vm, JNIEnv* env, jclass mainClass) {
     return mainMethod;
 }
 
-void RunApplication(JavaVM* vm, JNIEnv* env, char* jarFile, char* className, int appArgc,
-                    char** appArgv, int64_t initializeStart) {
-    if (versionOnly || versionAndRun) ReportVersion(vm, env);
-    if (jarFile == NULL && className == NULL && moduleToRun == NULL) {
+void RunApplication(JavaVM* vm, JNIEnv* env, const LaunchTarget* target, ArgVector appArgs,
+                    const LaunchFacts* facts, RunReleases releases, int64_t initializeStart) {
+    if (target->versionOnly || target->versionAndRun) ReportVersion(vm, env, target, facts->release);
+    if (target->jarFile == NULL && target->className == NULL && target->module == NULL) {
         // The VM still exists while the usage text is written; it is
         // destroyed afterwards like on every other way out.
-        ShowUsage();
+        ShowUsage(facts);
         ShutdownWithMessage(vm, NULL);
     }
-    ReleaseVmTable();
-    if (traceEnabled) TraceApplication(className, appArgc, appArgv, initializeStart);
+    ReleaseVmTable(releases.vmTable);
+    if (traceEnabled) TraceApplication(target->className, appArgs.count, appArgs.values, initializeStart);
     exitStatus = exitFailure;
 
-    LogLine("application arguments: %d", appArgc);
-    jstring name = MainClassName(vm, env, jarFile, className);
-    jclass mainClass = LoadMainClass(vm, env, name, jarFile != NULL);
+    LogLine("application arguments: %d", appArgs.count);
+    jstring name = MainClassName(vm, env, target);
+    jclass mainClass = LoadMainClass(vm, env, name, target->jarFile != NULL);
     jmethodID mainMethod = FindPublicMain(vm, env, mainClass);
-    jobjectArray arguments = NewJavaStringArray(env, appArgv, appArgc);
+    jobjectArray arguments = NewJavaStringArray(env, appArgs.values, appArgs.count);
     if (arguments == NULL) ShutdownWithException(vm, env);
-    ReleaseJpifRows();
+    ReleaseJpifRows(releases.jpifRows);
 
     FlushOutput();
     LogLine("calling main");

@@ -5,7 +5,11 @@
 
 #include <stdint.h>
 
+#include "appdesc/appdesc.h"
+#include "help/help.h"
 #include "platform/jvm.h"
+#include "services/arglist.h"
+#include "vmstart/vmstart.h"
 
 // A Java string decoded from text in the platform's character set, or NULL
 // (an exception may then be pending).
@@ -23,11 +27,19 @@ jclass FindMainClass(JNIEnv* env, const char* name);
 // A String array of the texts, or NULL (an exception may then be pending).
 jobjectArray NewJavaStringArray(JNIEnv* env, char** strings, int count);
 
+// What the run releases on its way, once nothing reads it any more: the
+// VM table before the main class is resolved, the jpif rows before main
+// is called.
+struct RunReleases {
+    VmTable* vmTable;
+    JpifRows* jpifRows;
+};
+
 // Everything from the created VM to the end of the process: the version
-// report, the usage when nothing was named, the main class and its main
-// method, then the shutdown. initializeStart is the timer reading taken
-// before the VM was created (trace mode only).
-void RunApplication(JavaVM* vm, JNIEnv* env, char* jarFile, char* className, int appArgc,
-                    char** appArgv, int64_t initializeStart);
+// report, the usage when nothing was named, the main class of target and
+// its main method given appArgs, then the shutdown. initializeStart is the
+// timer reading taken before the VM was created (trace mode only).
+[[noreturn]] void RunApplication(JavaVM* vm, JNIEnv* env, const LaunchTarget* target, ArgVector appArgs,
+                                 const LaunchFacts* facts, RunReleases releases, int64_t initializeStart);
 
 #endif

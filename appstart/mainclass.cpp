@@ -5,7 +5,7 @@
 #include <string.h>
 
 #include "appstart/appstart.h"
-#include "launcher/report.h"
+#include "services/report.h"
 
 jstring NewJavaString(JNIEnv* env, const char* text) {
     jsize length = (jsize)strlen(text);

@@ -13,7 +13,10 @@ function(add_launcher name)
     message(FATAL_ERROR "no plain size recorded for ${size_key} in cmake/plain-sizes.cmake")
   endif()
 
-  add_executable(${name} platform/${LAUNCHER_HOST}/main.cpp appdesc/plainsize.cpp)
+  add_executable(${name} launcher/main.cpp appdesc/plainsize.cpp)
+  if(LAUNCHER_HOST STREQUAL "win32")
+    target_sources(${name} PRIVATE platform/win32/variant.cpp)
+  endif()
   if(LAUNCHER_HOST STREQUAL "win32")
     # The application icon, the version record and the manifest; the
     # resource compiler's inputs are rebuilt into it when they change.

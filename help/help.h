@@ -4,9 +4,20 @@
 #define HELP_H
 
 #include "platform/jvm.h"
+#include "runtime/release.h"
+#include "runtime/runtime.h"
+
+// What the help texts tell of the launch: the launcher's name as invoked
+// (argv[0] after its last file separator), the runtime's VM table and what
+// its release file says.
+struct LaunchFacts {
+    const char* launcherName;
+    const VmTable* vmTable;
+    const RuntimeRelease* release;
+};
 
 // Writes the usage text, with the VMs of the VM table, to standard output.
-void ShowUsage(void);
+void ShowUsage(const LaunchFacts* facts);
 
 // Copies the VM library's non-standard options file to standard output.
 // Returns 0 when it was copied, 1 when it cannot be opened (then "Can't
@@ -21,7 +32,7 @@ void ShowJpifHelp(void);
 void ShowExeJarHelp(void);
 
 // Has the VM print its version; may leave a Java exception pending.
-void PrintVmVersion(JNIEnv* env);
+void PrintVmVersion(JNIEnv* env, const RuntimeRelease* release);
 
 // Has a Java 9+ VM print its version on the standard output stream
 // (--version, --show-version); may leave a Java exception pending.
@@ -29,6 +40,6 @@ void PrintVmVersionToStandardOutput(JNIEnv* env);
 
 // The version -fullversion names: the runtime's own on Java 9 and later
 // (JAVA_RUNTIME_VERSION of its release file), else "1.4".
-const char* FullVersionText(void);
+const char* FullVersionText(const RuntimeRelease* release);
 
 #endif

@@ -4,11 +4,9 @@
 #include <string.h>
 
 #include "help/help.h"
-#include "launcher/launch.h"
-#include "launcher/report.h"
 #include "platform/host.h"
-#include "runtime/release.h"
-#include "runtime/runtime.h"
+#include "services/report.h"
+#include "services/status.h"
 
 static const char* const usageOptions[] = {
     "    -cp <class search path of directories and zip/jar files>",
@@ -128,33 +126,34 @@ static void WriteLines(const char* const* lines, size_t count) {
     for (size_t i = 0; i < count; i++) printf("%s\n", lines[i]);
 }
 
-void ShowUsage(void) {
+void ShowUsage(const LaunchFacts* facts) {
+    const VmTable* table = facts->vmTable;
     printf("Usage: %s [-options] class [args...]\n"
            "           (to execute a class)\n"
            "   or  %s [-options] -jar jarfile [args...]\n"
            "           (to execute a jar file)\n"
            "\n"
            "where options include:\n",
-           launcherName, launcherName);
-    for (int i = 0; i < vmTable.count; i++) {
-        const VmEntry* entry = &vmTable.entries[i];
+           facts->launcherName, facts->launcherName);
+    for (int i = 0; i < table->count; i++) {
+        const VmEntry* entry = &table->entries[i];
         if (entry->kind == KNOWN)
             printf("    %s\t  to select the \"%s\" VM\n", entry->name, VmTypeOf(entry));
     }
-    for (int i = 0; i < vmTable.count; i++) {
-        const VmEntry* entry = &vmTable.entries[i];
+    for (int i = 0; i < table->count; i++) {
+        const VmEntry* entry = &table->entries[i];
         if (entry->kind == ALIASED_TO)
             // An alias is never empty: its first character (normally '-')
             // is dropped unseen.
             printf("    %s\t  is a synonym for the \"%s\" VM  [deprecated]\n", entry->name,
                    entry->alias + 1);
     }
-    printf("                  The default VM is %s.\n\n", VmTypeOf(&vmTable.entries[0]));
+    printf("                  The default VM is %s.\n\n", VmTypeOf(&table->entries[0]));
     for (size_t i = 0; i < sizeof usageOptions / sizeof usageOptions[0]; i++) {
         printf(usageOptions[i], HOST_PATH_SEPARATOR);
         printf("\n");
     }
-    if (!IsModernRuntime()) return;
+    if (!IsModernRuntime(facts->release)) return;
     for (size_t i = 0; i < sizeof modernUsageOptions / sizeof modernUsageOptions[0]; i++) {
         printf(modernUsageOptions[i], HOST_PATH_SEPARATOR);
         printf("\n");
@@ -167,7 +166,7 @@ enum { nonStandardUsagePathSize = 260 };
 
 char* NonStandardUsagePath(void) {
     char* library = QueryHostText(HostLoadedVmLibraryPath);
-    char* separator = strrchr(library, HOST_FILE_SEPARATOR);
+    char* separator = (char*)LastOf(library, HOST_FILE_SEPARATOR_TEXT);
     if (separator != NULL) *separator = '\0';
     char* path = FormatText("%s" HOST_FILE_SEPARATOR_TEXT "Xusage.txt", library);
     free(library);
@@ -221,15 +220,15 @@ void PrintVmVersionToStandardOutput(JNIEnv* env) {
     PrintModernVmVersion(env, false);
 }
 
-const char* FullVersionText(void) {
-    if (IsModernRuntime() && runtimeRelease.runtimeVersion != NULL) return runtimeRelease.runtimeVersion;
+const char* FullVersionText(const RuntimeRelease* release) {
+    if (IsModernRuntime(release) && release->runtimeVersion != NULL) return release->runtimeVersion;
     return "1.4";
 }
 
-void PrintVmVersion(JNIEnv* env) {
+void PrintVmVersion(JNIEnv* env, const RuntimeRelease* release) {
     jclass version = (*env)->FindClass(env, "sun/misc/Version");
     if (version == NULL) {
-        if (IsModernRuntime()) PrintModernVmVersion(env, true);
+        if (IsModernRuntime(release)) PrintModernVmVersion(env, true);
         return;
     }
     jmethodID print = (*env)->GetStaticMethodID(env, version, "print", "()V");

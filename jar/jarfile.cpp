@@ -11,21 +11,7 @@
 #define Z_SOLO
 #include <zlib.h>
 
-// ---- Byte sources -----------------------------------------------------
-
-static size_t ReadMemoryAt(void* context, uint64_t offset, void* buffer, size_t count) {
-    const MemoryBytes* memory = (const MemoryBytes*)context;
-    if (offset >= memory->length) return 0;
-    size_t available = memory->length - (size_t)offset;
-    size_t copied = count < available ? count : available;
-    memcpy(buffer, (const char*)memory->bytes + offset, copied);
-    return copied;
-}
-
-ByteSource MemoryByteSource(const MemoryBytes* memory) {
-    ByteSource source = {memory->length, ReadMemoryAt, (void*)memory};
-    return source;
-}
+#include "base/memory.h"
 
 // ---- Reading through a window -----------------------------------------
 
@@ -80,14 +66,6 @@ static const unsigned char* ReadJarBytes(JarReader* reader, uint64_t offset, siz
     return reader->window;
 }
 
-static uint16_t Get16(const unsigned char* p) {
-    return (uint16_t)(p[0] | p[1] << 8);
-}
-
-static uint32_t Get32(const unsigned char* p) {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-
 // ---- The structures ---------------------------------------------------
 
 // Where the jar's central directory is.
@@ -120,23 +98,23 @@ static bool FindCentralDirectory(JarReader* reader, CentralDirectory* directory)
     if (tail == NULL) return false;
     const unsigned char* record = NULL;
     for (size_t at = tailLength - endRecordSize + 1; at-- > 0;) {
-        if (Get32(tail + at) == endRecordMark && Get16(tail + at + 20) == tailLength - at - endRecordSize) {
+        if (ReadLe32(tail + at) == endRecordMark && ReadLe16(tail + at + 20) == tailLength - at - endRecordSize) {
             record = tail + at;
             break;
         }
     }
     if (record == NULL) return false;
     uint64_t recordOffset = tailStart + (uint64_t)(record - tail);
-    uint16_t disk = Get16(record + 4), directoryDisk = Get16(record + 6);
-    uint16_t diskEntries = Get16(record + 8), entries = Get16(record + 10);
-    uint32_t directorySize = Get32(record + 12), directoryOffset = Get32(record + 16);
+    uint16_t disk = ReadLe16(record + 4), directoryDisk = ReadLe16(record + 6);
+    uint16_t diskEntries = ReadLe16(record + 8), entries = ReadLe16(record + 10);
+    uint32_t directorySize = ReadLe32(record + 12), directoryOffset = ReadLe32(record + 16);
     // ZIP64 marks, and jars on several disks.
     if (disk != 0 || directoryDisk != 0 || diskEntries != entries || entries == 0xFFFF ||
         directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF)
         return false;
     if (recordOffset >= zip64LocatorSize) {
         const unsigned char* locator = ReadJarBytes(reader, recordOffset - zip64LocatorSize, 4);
-        if (locator == NULL || Get32(locator) == zip64LocatorMark) return false;
+        if (locator == NULL || ReadLe32(locator) == zip64LocatorMark) return false;
     }
     if (directorySize > recordOffset || directoryOffset > recordOffset - directorySize) return false;
     directory->start = recordOffset - directorySize;
@@ -155,20 +133,20 @@ static bool FindManifestEntry(JarReader* reader, const CentralDirectory* directo
     for (unsigned i = 0; i < directory->entryCount; i++) {
         if (directory->end - at < centralHeaderSize) return false;
         const unsigned char* header = ReadJarBytes(reader, at, centralHeaderSize);
-        if (header == NULL || Get32(header) != centralHeaderMark) return false;
-        uint16_t nameLength = Get16(header + 28);
+        if (header == NULL || ReadLe32(header) != centralHeaderMark) return false;
+        uint16_t nameLength = ReadLe16(header + 28);
         uint64_t entryLength =
-            (uint64_t)centralHeaderSize + nameLength + Get16(header + 30) + Get16(header + 32);
+            (uint64_t)centralHeaderSize + nameLength + ReadLe16(header + 30) + ReadLe16(header + 32);
         if (directory->end - at < entryLength) return false;
         if (!*found && nameLength == manifestNameLength) {
             ManifestEntry candidate;
-            candidate.flags = Get16(header + 8);
-            candidate.method = Get16(header + 10);
-            candidate.crc = Get32(header + 16);
-            candidate.compressedSize = Get32(header + 20);
-            candidate.size = Get32(header + 24);
-            uint16_t startDisk = Get16(header + 34);
-            uint32_t localOffset = Get32(header + 42);
+            candidate.flags = ReadLe16(header + 8);
+            candidate.method = ReadLe16(header + 10);
+            candidate.crc = ReadLe32(header + 16);
+            candidate.compressedSize = ReadLe32(header + 20);
+            candidate.size = ReadLe32(header + 24);
+            uint16_t startDisk = ReadLe16(header + 34);
+            uint32_t localOffset = ReadLe32(header + 42);
             const unsigned char* name = ReadJarBytes(reader, at + centralHeaderSize, manifestNameLength);
             if (name == NULL) return false;
             if (memcmp(name, manifestName, manifestNameLength) == 0) {
@@ -192,11 +170,11 @@ static bool FindEntryData(JarReader* reader, const CentralDirectory* directory, 
                           uint64_t* dataStart) {
     if (directory->start - entry->localHeader < localHeaderSize) return false;
     const unsigned char* header = ReadJarBytes(reader, entry->localHeader, localHeaderSize);
-    if (header == NULL || Get32(header) != localHeaderMark) return false;
-    uint16_t flags = Get16(header + 6);
-    uint32_t crc = Get32(header + 14), compressedSize = Get32(header + 18), size = Get32(header + 22);
-    uint16_t nameLength = Get16(header + 26), extraLength = Get16(header + 28);
-    if ((flags & encryptedFlags) != 0 || Get16(header + 8) != entry->method) return false;
+    if (header == NULL || ReadLe32(header) != localHeaderMark) return false;
+    uint16_t flags = ReadLe16(header + 6);
+    uint32_t crc = ReadLe32(header + 14), compressedSize = ReadLe32(header + 18), size = ReadLe32(header + 22);
+    uint16_t nameLength = ReadLe16(header + 26), extraLength = ReadLe16(header + 28);
+    if ((flags & encryptedFlags) != 0 || ReadLe16(header + 8) != entry->method) return false;
     if (compressedSize == 0xFFFFFFFF || size == 0xFFFFFFFF) return false;
     if ((flags & descriptorFlag) == 0 &&
         (crc != entry->crc || compressedSize != entry->compressedSize || size != entry->size))

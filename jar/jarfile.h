@@ -8,25 +8,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "launcher/report.h"
-
-// Random access to size bytes. readAt copies count bytes from offset
-// (offset + count <= size) into buffer and returns how many it copied:
-// fewer than count only at the end of the bytes or on a read error.
-struct ByteSource {
-    uint64_t size;
-    size_t (*readAt)(void* context, uint64_t offset, void* buffer, size_t count);
-    void* context;
-};
-
-// Bytes in memory, for MemoryByteSource.
-struct MemoryBytes {
-    const void* bytes;
-    size_t length;
-};
-
-// A source reading memory's bytes; memory must outlive the source.
-ByteSource MemoryByteSource(const MemoryBytes* memory);
+#include "base/bytes.h"
+#include "base/text.h"
 
 // The largest manifest the launcher reads (1 MB), deflated or stored.
 enum { maxManifestSize = 1 << 20 };

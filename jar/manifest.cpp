@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "launcher/report.h"
+#include "base/text.h"
 
 // The longest attribute name a manifest may hold.
 enum { maxAttributeNameLength = 70 };

@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "base/bytes.h"
 #include "pack/packcore.h"
 
 static const uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
@@ -39,35 +40,35 @@ static bool CheckImage(IconImage* image, unsigned index) {
         if (image->bitCount == 0) image->bitCount = (uint16_t)bits;
         return true;
     }
-    if (image->size >= 40 && Get32(data) >= 40 && Get32(data) <= image->size) {
-        if (image->planes == 0) image->planes = Get16(data + 12);
-        if (image->bitCount == 0) image->bitCount = Get16(data + 14);
+    if (image->size >= 40 && ReadLe32(data) >= 40 && ReadLe32(data) <= image->size) {
+        if (image->planes == 0) image->planes = ReadLe16(data + 12);
+        if (image->bitCount == 0) image->bitCount = ReadLe16(data + 14);
         return true;
     }
     return PackFail("image %u is neither a PNG nor a bitmap", index + 1);
 }
 
-bool ReadIconFile(const uint8_t* bytes, size_t length, TextBuffer* images) {
-    if (length < 6 || Get16(bytes) != 0 || Get16(bytes + 2) != 1)
+bool ReadIconFile(const uint8_t* bytes, size_t length, ItemList<IconImage>* images) {
+    if (length < 6 || ReadLe16(bytes) != 0 || ReadLe16(bytes + 2) != 1)
         return PackFail("it does not begin with an icon file's header");
-    unsigned count = Get16(bytes + 4);
+    unsigned count = ReadLe16(bytes + 4);
     if (count == 0) return PackFail("it holds no image");
     if (length < 6 + 16 * (size_t)count) return PackFail("its directory of %u images is cut short", count);
     for (unsigned i = 0; i < count; i++) {
         const uint8_t* entry = bytes + 6 + 16 * i;  // borrows the file's bytes
-        uint32_t size = Get32(entry + 8), offset = Get32(entry + 12);
+        uint32_t size = ReadLe32(entry + 8), offset = ReadLe32(entry + 12);
         if (size == 0 || offset > length || size > length - offset)
             return PackFail("image %u lies outside the file", i + 1);
         IconImage image;
         image.width = entry[0];
         image.height = entry[1];
         image.colors = entry[2];
-        image.planes = Get16(entry + 4);
-        image.bitCount = Get16(entry + 6);
+        image.planes = ReadLe16(entry + 4);
+        image.bitCount = ReadLe16(entry + 6);
         image.data = bytes + offset;
         image.size = size;
         if (!CheckImage(&image, i)) return false;
-        *(IconImage*)AppendItem(images, sizeof(IconImage)) = image;
+        *AppendNewItem(images) = image;
     }
     return true;
 }

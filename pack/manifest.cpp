@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "launcher/report.h"
+#include "base/text.h"
 
 bool IsExecutionLevel(const char* level) {
     return strcmp(level, "asInvoker") == 0 || strcmp(level, "highestAvailable") == 0 ||

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "appdesc/plainrecord.h"
+#include "base/peheaders.h"
 #include "pack/ico.h"
 #include "pack/manifest.h"
 #include "pack/pefile.h"
@@ -97,15 +98,18 @@ bool IsZipArchive(const uint8_t* bytes, size_t length) {
     // The end record is the last 22 bytes and its comment, of up to 65535.
     size_t lowest = length - 22 > 65535 ? length - 22 - 65535 : 0;
     for (size_t at = length - 22 + 1; at-- > lowest;) {
-        if (memcmp(bytes + at, "PK\x05\x06", 4) != 0 || at + 22 + Get16(bytes + at + 20) != length) continue;
-        uint32_t directorySize = Get32(bytes + at + 12), directoryOffset = Get32(bytes + at + 16);
+        if (memcmp(bytes + at, "PK\x05\x06", 4) != 0 || at + 22 + ReadLe16(bytes + at + 20) != length) continue;
+        uint32_t directorySize = ReadLe32(bytes + at + 12), directoryOffset = ReadLe32(bytes + at + 16);
         // A zip64 archive keeps the real values elsewhere.
         if (directorySize == 0xFFFFFFFFu || directoryOffset == 0xFFFFFFFFu) return true;
         if ((uint64_t)directoryOffset + directorySize > at) return false;
-        return Get16(bytes + at + 10) == 0 || memcmp(bytes + directoryOffset, "PK\x01\x02", 4) == 0;
+        return ReadLe16(bytes + at + 10) == 0 || memcmp(bytes + directoryOffset, "PK\x01\x02", 4) == 0;
     }
     return false;
 }
+
+// The subsystems of a Windows program: windowed and console.
+enum { subsystemWindowsGui = 2, subsystemWindowsConsole = 3 };
 
 static ResourceId NumberId(uint16_t number) {
     ResourceId id;
@@ -114,9 +118,9 @@ static ResourceId NumberId(uint16_t number) {
     return id;
 }
 
-static void AddResource(TextBuffer* resources, uint16_t type, ResourceId name, uint16_t language,
+static void AddResource(ItemList<Resource>* resources, uint16_t type, ResourceId name, uint16_t language,
                         const uint8_t* data, size_t size) {
-    Resource* resource = (Resource*)AppendItem(resources, sizeof(Resource));
+    Resource* resource = AppendNewItem(resources);
     resource->type = NumberId(type);
     resource->name = name;
     resource->language = language;
@@ -124,66 +128,97 @@ static void AddResource(TextBuffer* resources, uint16_t type, ResourceId name, u
     resource->size = (uint32_t)size;
 }
 
-bool BuildPackedImage(const uint8_t* base, size_t baseLength, const PackInputs* inputs, TextBuffer* out,
-                      bool* notBase) {
-    *notBase = true;
-    PeImage image;
-    if (!ReadPeImage(base, baseLength, &image)) return false;
-    if ((image.machine != 0x014c && image.machine != 0x8664) || (image.subsystem != 2 && image.subsystem != 3))
+// What the base's resources tell: the size its plain-size record holds,
+// the language of its version record and the name of its icon group.
+struct BaseFacts {
+    uint32_t plainSize;
+    uint16_t language;
+    ResourceId groupName;  // borrows the image's resource's name
+};
+
+// The new image's resources, and what the command makes for them: each
+// resource borrows the base's bytes, the inputs or these parts.
+struct PackedParts {
+    ResourceId recordName;  // PLAINSIZE, the plain-size record's name
+    ItemList<Resource> resources;
+    ItemList<IconImage> icons;
+    ByteBuffer group, version;
+    uint8_t record[plainSizeRecordLength];
+};
+
+static void FreePackedParts(PackedParts* parts) {
+    FreeByteBuffer(&parts->recordName.name.units);
+    FreeItemList(&parts->resources);
+    FreeItemList(&parts->icons);
+    FreeByteBuffer(&parts->group);
+    FreeByteBuffer(&parts->version);
+}
+
+// The base is a plain launcher of this project: a Windows program for x86
+// or x86-64 whose plain-size record holds its length. False with packError
+// saying why it is not.
+static bool CheckBase(const PeImage* image, size_t baseLength, const ResourceId* recordName, BaseFacts* facts) {
+    if ((image->machine != peMachineI386 && image->machine != peMachineAmd64) ||
+        (image->subsystem != subsystemWindowsGui && image->subsystem != subsystemWindowsConsole))
         return PackFail("it is not a Windows program for x86 or x86-64");
-    ResourceId recordName;
-    memset(&recordName, 0, sizeof recordName);
-    recordName.named = true;
-    AppendAsciiUtf16(&recordName.name, PLAIN_SIZE_RECORD_NAME);
-    const Resource* all = (const Resource*)image.resources.text;  // borrows the image's list
-    size_t count = ItemCount(&image.resources, sizeof(Resource));
-    uint32_t plainSize = 0;
+    const Resource* all = image->resources.items;  // borrows the image's list
     bool recorded = false;
-    uint16_t language = 0x0409;
-    ResourceId groupName = NumberId(1);
-    for (size_t i = 0; i < count; i++) {
-        if (ResourceIs(&all[i], resourceData, &recordName))
-            recorded = ReadPlainSizeRecord(all[i].data, all[i].size, &plainSize);
-        if (ResourceIs(&all[i], resourceVersion, NULL)) language = all[i].language;
-        if (ResourceIs(&all[i], resourceIconGroup, NULL)) groupName = all[i].name;
+    facts->plainSize = 0;
+    facts->language = 0x0409;
+    facts->groupName = NumberId(1);
+    for (size_t i = 0; i < image->resources.count; i++) {
+        if (ResourceIs(&all[i], resourceData, recordName))
+            recorded = ReadPlainSizeRecord(all[i].data, all[i].size, &facts->plainSize);
+        if (ResourceIs(&all[i], resourceVersion, NULL)) facts->language = all[i].language;
+        if (ResourceIs(&all[i], resourceIconGroup, NULL)) facts->groupName = all[i].name;
     }
     if (!recorded) return PackFail("it has no plain-size record");
-    if (plainSize != baseLength)
+    if (facts->plainSize != baseLength)
         return PackFail("something is appended to it (a jar or a signature): give the launcher as built");
-    *notBase = false;
+    return true;
+}
 
-    // The base's resources but those the command writes anew.
-    TextBuffer resources = {NULL, 0, 0};
-    for (size_t i = 0; i < count; i++) {
-        const Resource* r = &all[i];
+// The base's resources but those the command writes anew: the version
+// record, the manifest, the plain-size record, and the icons when the
+// inputs bring their own.
+static void KeepBaseResources(const PeImage* image, const PackInputs* inputs, PackedParts* parts) {
+    for (size_t i = 0; i < image->resources.count; i++) {
+        const Resource* r = &image->resources.items[i];
         bool replaced = ResourceIs(r, resourceVersion, NULL) || ResourceIs(r, resourceManifest, NULL) ||
-                        ResourceIs(r, resourceData, &recordName) ||
+                        ResourceIs(r, resourceData, &parts->recordName) ||
                         (inputs->icon != NULL && (ResourceIs(r, resourceIcon, NULL) || ResourceIs(r, resourceIconGroup, NULL)));
-        if (!replaced) *(Resource*)AppendItem(&resources, sizeof(Resource)) = *r;
+        if (!replaced) *AppendNewItem(&parts->resources) = *r;
     }
-    TextBuffer icons = {NULL, 0, 0}, group = {NULL, 0, 0};
-    if (inputs->icon != NULL) {
-        if (!ReadIconFile(inputs->icon, inputs->iconLength, &icons)) return false;
-        const IconImage* images = (const IconImage*)icons.text;  // borrows icons' bytes
-        size_t imageCount = ItemCount(&icons, sizeof(IconImage));
-        Append16(&group, 0);
-        Append16(&group, 1);
-        Append16(&group, (uint16_t)imageCount);
-        for (size_t i = 0; i < imageCount; i++) {
-            const IconImage* icon = &images[i];
-            AppendBytes(&group, &icon->width, 1);
-            AppendBytes(&group, &icon->height, 1);
-            AppendBytes(&group, &icon->colors, 1);
-            AppendZeros(&group, 1);
-            Append16(&group, icon->planes);
-            Append16(&group, icon->bitCount);
-            Append32(&group, icon->size);
-            Append16(&group, (uint16_t)(i + 1));
-            AddResource(&resources, resourceIcon, NumberId((uint16_t)(i + 1)), language, icon->data, icon->size);
-        }
-        AddResource(&resources, resourceIconGroup, groupName, language, (const uint8_t*)group.text, group.length);
+}
+
+// The icon file's images as icons #1, #2, ... and the icon group that
+// lists them under the base's group name; nothing without an icon file.
+static bool AddIcons(const PackInputs* inputs, const BaseFacts* facts, PackedParts* parts) {
+    if (inputs->icon == NULL) return true;
+    if (!ReadIconFile(inputs->icon, inputs->iconLength, &parts->icons)) return false;
+    ByteBuffer* group = &parts->group;
+    AppendLe16(group, 0);
+    AppendLe16(group, 1);
+    AppendLe16(group, (uint16_t)parts->icons.count);
+    for (size_t i = 0; i < parts->icons.count; i++) {
+        const IconImage* icon = &parts->icons.items[i];
+        AppendBytes(group, &icon->width, 1);
+        AppendBytes(group, &icon->height, 1);
+        AppendBytes(group, &icon->colors, 1);
+        AppendZeros(group, 1);
+        AppendLe16(group, icon->planes);
+        AppendLe16(group, icon->bitCount);
+        AppendLe32(group, icon->size);
+        AppendLe16(group, (uint16_t)(i + 1));
+        AddResource(&parts->resources, resourceIcon, NumberId((uint16_t)(i + 1)), facts->language, icon->data,
+                    icon->size);
     }
-    TextBuffer version = {NULL, 0, 0};
+    AddResource(&parts->resources, resourceIconGroup, facts->groupName, facts->language, group->bytes, group->length);
+    return true;
+}
+
+// The version record of the inputs' versions and texts.
+static bool AddVersionRecord(const PackInputs* inputs, uint16_t language, PackedParts* parts) {
     VersionString* strings = (VersionString*)AllocOrExit(sizeof(VersionString) * (inputs->stringCount + 1));
     for (size_t i = 0; i < inputs->stringCount; i++) {
         strings[i].name = inputs->stringNames[i];
@@ -191,50 +226,65 @@ bool BuildPackedImage(const uint8_t* base, size_t baseLength, const PackInputs* 
     }
     const char* tooLong = NULL;
     bool built = BuildVersionRecord(inputs->fileVersion, inputs->productVersion, strings, inputs->stringCount,
-                                    &version, &tooLong);
+                                    &parts->version, &tooLong);
     free(strings);
     if (!built) {
         if (tooLong != NULL) return PackFail("the text of %s is too long for the version record", tooLong);
         return PackFail("the texts together are too long for the version record");
     }
-    AddResource(&resources, resourceVersion, NumberId(1), language, (const uint8_t*)version.text, version.length);
-    AddResource(&resources, resourceManifest, NumberId(1), language, (const uint8_t*)inputs->manifest,
-                strlen(inputs->manifest));
-    // The record holds the length of the image it is part of, which does
-    // not depend on the record's value: the image is laid out twice.
-    uint8_t record[plainSizeRecordLength];
-    WritePlainSizeRecord(1, record);
-    AddResource(&resources, resourceData, recordName, language, record, sizeof record);
-    if (!WritePeImage(&image, &resources, out)) return false;
-    WritePlainSizeRecord((uint32_t)out->length, record);
-    if (!WritePeImage(&image, &resources, out)) return false;
+    AddResource(&parts->resources, resourceVersion, NumberId(1), language, parts->version.bytes,
+                parts->version.length);
     return true;
+}
+
+// The manifest and the plain-size record added, and the image written with
+// the record holding the image's own length. That length does not depend
+// on the record's value: the image is laid out twice.
+static bool WriteWithPlainSize(const PeImage* image, const PackInputs* inputs, uint16_t language, PackedParts* parts,
+                               ByteBuffer* out) {
+    AddResource(&parts->resources, resourceManifest, NumberId(1), language, (const uint8_t*)inputs->manifest,
+                strlen(inputs->manifest));
+    WritePlainSizeRecord(1, parts->record);
+    AddResource(&parts->resources, resourceData, parts->recordName, language, parts->record, sizeof parts->record);
+    if (!WritePeImage(image, &parts->resources, out)) return false;
+    WritePlainSizeRecord((uint32_t)out->length, parts->record);
+    return WritePeImage(image, &parts->resources, out);
+}
+
+bool BuildPackedImage(const uint8_t* base, size_t baseLength, const PackInputs* inputs, ByteBuffer* out,
+                      bool* notBase) {
+    *notBase = true;
+    PackedParts parts;
+    memset(&parts, 0, sizeof parts);
+    parts.recordName.named = true;
+    AppendAsciiUtf16(&parts.recordName.name.units, PLAIN_SIZE_RECORD_NAME);
+    PeImage image;
+    BaseFacts facts;
+    bool built = ReadPeImage(base, baseLength, &image) && CheckBase(&image, baseLength, &parts.recordName, &facts);
+    if (built) {
+        *notBase = false;
+        KeepBaseResources(&image, inputs, &parts);
+        built = AddIcons(inputs, &facts, &parts) && AddVersionRecord(inputs, facts.language, &parts) &&
+                WriteWithPlainSize(&image, inputs, facts.language, &parts, out);
+    }
+    FreePackedParts(&parts);
+    FreePeImage(&image);
+    return built;
 }
 
 // ---- The files --------------------------------------------------------------
 
-// The whole file at path into bytes; false when it cannot be opened or read.
-static bool ReadWholeFile(const char* path, TextBuffer* bytes) {
-    HostFile* file = HostOpenFile(path);
-    if (file == NULL) return false;
-    char chunk[65536];
-    size_t read;
-    bytes->length = 0;
-    while ((read = HostReadFileAt(file, bytes->length, chunk, sizeof chunk)) > 0) {
-        AppendText(bytes, chunk, read);
-        if (read < sizeof chunk) break;
-    }
-    HostCloseFile(file);
-    if (bytes->text == NULL) AppendText(bytes, "", 0);
-    return true;
+// The whole file at path, as stored, appended to bytes; false when it
+// cannot be opened. Every input is read whole, however long.
+static bool ReadWholeFile(const char* path, ByteBuffer* bytes) {
+    return HostReadWholeFile(path, hostBytes, UINT64_MAX, hostLimitCuts, bytes) != hostReadNotOpened;
 }
 
-// Where the file name of path begins: after its last separator.
+// Where the file name of path begins: after its last separator, '/' or
+// the host's own.
 static const char* FileName(const char* path) {
-    const char* name = path;
-    for (const char* c = path; *c != '\0'; c++)
-        if (*c == '/' || *c == HOST_FILE_SEPARATOR) name = c + 1;
-    return name;
+    const char* separator = LastOf(path, "/" HOST_FILE_SEPARATOR_TEXT);
+    return separator != NULL ? separator + 1 : path;
 }
 
 // The length of the name without its extension ".exe", in any case.
@@ -263,11 +313,11 @@ static HostNewFile* CreateTemporary(const char* path, char** temporary) {
 
 // Writes the parts to a temporary file beside path; its name in
 // *temporary, or false with nothing left behind.
-static bool WriteTemporary(const char* path, const TextBuffer* first, const TextBuffer* second, char** temporary) {
+static bool WriteTemporary(const char* path, const ByteBuffer* first, const ByteBuffer* second, char** temporary) {
     HostNewFile* file = CreateTemporary(path, temporary);
     if (file == NULL) return PackFail("cannot create a file beside %s", path);
-    bool written = HostWriteNewFile(file, first->text, first->length) &&
-                   (second == NULL || HostWriteNewFile(file, second->text, second->length));
+    bool written = HostWriteNewFile(file, first->bytes, first->length) &&
+                   (second == NULL || HostWriteNewFile(file, second->bytes, second->length));
     written = HostCloseNewFile(file) && written;
     if (!written) {
         HostRemoveFile(*temporary);
@@ -281,27 +331,52 @@ static bool ToUtf16(const char* option, const char* text, Utf16Text* utf16) {
     return true;
 }
 
-bool Pack(const PackRequest* request) {
-    uint16_t fileVersion[4] = {1, 0, 0, 0}, productVersion[4];
-    const char* fileVersionText = request->fileVersion != NULL ? request->fileVersion : "1.0.0.0";
-    if (!ParseFourPartVersion(fileVersionText, fileVersion))
-        return PackFail("--file-version %s is not a version a.b.c.d of numbers up to 65535", fileVersionText);
-    const char* productVersionText = request->productVersion != NULL ? request->productVersion : fileVersionText;
+// The versions of the request: the fixed file and product versions, and
+// the texts they come from.
+struct PackVersions {
+    uint16_t file[4], product[4];
+    const char* fileText;
+    const char* productText;
+};
+
+// The version record's texts: their names and values, in the record's
+// order; texts the request leaves out are not there.
+struct VersionTexts {
+    const char* names[8];
+    Utf16Text values[8];
+    size_t count;
+};
+
+// The files the command reads; those it was not asked for stay empty.
+struct PackFiles {
+    ByteBuffer base, icon, jar, jpif;
+};
+
+// The request's versions, its execution level, and the options that
+// exclude each other; false with packError saying which is wrong.
+static bool CheckRequest(const PackRequest* request, PackVersions* versions) {
+    static const uint16_t defaultVersion[4] = {1, 0, 0, 0};
+    memcpy(versions->file, defaultVersion, sizeof versions->file);
+    versions->fileText = request->fileVersion != NULL ? request->fileVersion : "1.0.0.0";
+    if (!ParseFourPartVersion(versions->fileText, versions->file))
+        return PackFail("--file-version %s is not a version a.b.c.d of numbers up to 65535", versions->fileText);
+    versions->productText = request->productVersion != NULL ? request->productVersion : versions->fileText;
     // A product version of numbers is the fixed product version too; any
     // other text leaves it the file version.
-    if (!ParseShortVersion(productVersionText, productVersion)) memcpy(productVersion, fileVersion, sizeof fileVersion);
+    if (!ParseShortVersion(versions->productText, versions->product))
+        memcpy(versions->product, versions->file, sizeof versions->file);
     if (!IsExecutionLevel(request->executionLevel))
         return PackFail("--execution-level %s is none of asInvoker, highestAvailable and requireAdministrator",
                         request->executionLevel);
     if (request->jar != NULL && request->jpif != NULL) return PackFail("--jar and --jpif exclude each other");
+    return true;
+}
 
-    const char* outName = FileName(request->out);
-    if (outName[0] == '\0') return PackFail("--out %s names no file", request->out);
-    char* stem = CopyTextPart(outName, StemLength(outName));
-    Utf16Text texts[8];
-    memset(texts, 0, sizeof texts);
-    const char* names[8];
-    size_t count = 0;
+// The version record's texts in UTF-16: those the request gives, and the
+// defaults that come from the output's name (outName, and stem without
+// its .exe) and the versions.
+static bool MakeVersionTexts(const PackRequest* request, const PackVersions* versions, const char* outName,
+                             const char* stem, VersionTexts* texts) {
     const char* productName = request->productName != NULL ? request->productName : stem;
     struct {
         const char* name;
@@ -311,91 +386,147 @@ bool Pack(const PackRequest* request) {
         {"CompanyName", "--company-name", request->companyName},
         {"FileDescription", "--file-description",
          request->fileDescription != NULL ? request->fileDescription : productName},
-        {"FileVersion", "--file-version", fileVersionText},
+        {"FileVersion", "--file-version", versions->fileText},
         {"InternalName", "--out", stem},
         {"LegalCopyright", "--legal-copyright", request->legalCopyright},
         {"OriginalFilename", "--original-filename",
          request->originalFilename != NULL ? request->originalFilename : outName},
         {"ProductName", "--product-name", productName},
-        {"ProductVersion", "--product-version", productVersionText},
+        {"ProductVersion", "--product-version", versions->productText},
     };
     for (size_t i = 0; i < sizeof fields / sizeof fields[0]; i++) {
         if (fields[i].value == NULL) continue;
-        if (!ToUtf16(fields[i].option, fields[i].value, &texts[count])) return false;
-        names[count++] = fields[i].name;
+        if (!ToUtf16(fields[i].option, fields[i].value, &texts->values[texts->count])) return false;
+        texts->names[texts->count++] = fields[i].name;
     }
-    const Utf16Text* values[8];
-    for (size_t i = 0; i < count; i++) values[i] = &texts[i];
+    return true;
+}
 
-    TextBuffer base = {NULL, 0, 0}, icon = {NULL, 0, 0}, jar = {NULL, 0, 0}, jpif = {NULL, 0, 0};
-    if (!ReadWholeFile(request->base, &base)) return PackFail("cannot read the base %s", request->base);
+// Reads the base and the files the request names, and checks that the
+// output is not the base, the icon is an icon file and the jar a zip
+// archive; false with packError saying which is wrong.
+static bool ReadPackFiles(const PackRequest* request, PackFiles* files) {
+    if (!ReadWholeFile(request->base, &files->base)) return PackFail("cannot read the base %s", request->base);
     if (HostSameFile(request->base, request->out))
         return PackFail("--out %s is the base itself", request->out);
     if (request->icon != NULL) {
-        if (!ReadWholeFile(request->icon, &icon)) return PackFail("cannot read the icon %s", request->icon);
-        TextBuffer images = {NULL, 0, 0};
-        bool read = ReadIconFile((const uint8_t*)icon.text, icon.length, &images);
-        free(images.text);
+        if (!ReadWholeFile(request->icon, &files->icon)) return PackFail("cannot read the icon %s", request->icon);
+        ItemList<IconImage> images = {NULL, 0, 0};
+        bool read = ReadIconFile(files->icon.bytes, files->icon.length, &images);
+        FreeItemList(&images);
         if (!read) return PackFail("the icon %s is not an icon file: %s", request->icon, packError);
     }
     if (request->jar != NULL) {
-        if (!ReadWholeFile(request->jar, &jar)) return PackFail("cannot read the jar %s", request->jar);
-        if (!IsZipArchive((const uint8_t*)jar.text, jar.length))
+        if (!ReadWholeFile(request->jar, &files->jar)) return PackFail("cannot read the jar %s", request->jar);
+        if (!IsZipArchive(files->jar.bytes, files->jar.length))
             return PackFail("the jar %s is not a zip archive", request->jar);
     }
-    if (request->jpif != NULL && !ReadWholeFile(request->jpif, &jpif))
+    if (request->jpif != NULL && !ReadWholeFile(request->jpif, &files->jpif))
         return PackFail("cannot read the jpif file %s", request->jpif);
+    return true;
+}
 
+// The executable's image (without the jar) from the base, the icon, the
+// texts, the versions and the manifest the request asks for.
+static bool BuildImage(const PackRequest* request, const PackVersions* versions, const VersionTexts* texts,
+                       const PackFiles* files, ByteBuffer* image) {
+    const Utf16Text* values[8];
+    for (size_t i = 0; i < texts->count; i++) values[i] = &texts->values[i];
     PackInputs inputs;
     memset(&inputs, 0, sizeof inputs);
-    inputs.icon = request->icon != NULL ? (const uint8_t*)icon.text : NULL;
-    inputs.iconLength = icon.length;
-    inputs.stringNames = names;
+    inputs.icon = request->icon != NULL ? files->icon.bytes : NULL;
+    inputs.iconLength = files->icon.length;
+    inputs.stringNames = texts->names;
     inputs.strings = values;
-    inputs.stringCount = count;
-    memcpy(inputs.fileVersion, fileVersion, sizeof fileVersion);
-    memcpy(inputs.productVersion, productVersion, sizeof productVersion);
-    inputs.manifest = ManifestText(request->executionLevel, request->utf8);
-    TextBuffer image = {NULL, 0, 0};
+    inputs.stringCount = texts->count;
+    memcpy(inputs.fileVersion, versions->file, sizeof versions->file);
+    memcpy(inputs.productVersion, versions->product, sizeof versions->product);
+    char* manifest = ManifestText(request->executionLevel, request->utf8);
+    inputs.manifest = manifest;
     bool notBase = false;
-    if (!BuildPackedImage((const uint8_t*)base.text, base.length, &inputs, &image, &notBase)) {
-        if (notBase)
-            return PackFail("the base %s is not one of this project's launchers: %s", request->base, packError);
+    bool built = BuildPackedImage(files->base.bytes, files->base.length, &inputs, image, &notBase);
+    free(manifest);
+    if (!built && notBase)
+        return PackFail("the base %s is not one of this project's launchers: %s", request->base, packError);
+    return built;
+}
+
+// The checksum, when the base had one, covers the whole file: the image
+// and the jar after it.
+static void SetChecksum(ByteBuffer* image, const ByteBuffer* jar) {
+    PeImage written;
+    ReadPeImage(image->bytes, image->length, &written);
+    if (written.checksum != 0) {
+        ByteBuffer whole = {NULL, 0, 0};
+        AppendBytes(&whole, image->bytes, image->length);
+        AppendBytes(&whole, jar->bytes, jar->length);
+        size_t at = PeChecksumOffset(&written);
+        WriteLe32(image->bytes + at, PeChecksum(whole.bytes, whole.length, at));
+        FreeByteBuffer(&whole);
+    }
+    FreePeImage(&written);
+}
+
+// Writes the executable (the image, then the jar when asked for) and the
+// jpif file beside it, named after it, to temporary files, then renames
+// them into place; false with packError saying why, nothing left behind.
+static bool WriteOutputs(const PackRequest* request, const char* outName, const char* stem, const ByteBuffer* image,
+                         const PackFiles* files) {
+    char* temporary = NULL;
+    if (!WriteTemporary(request->out, image, request->jar != NULL ? &files->jar : NULL, &temporary)) {
+        free(temporary);
         return false;
     }
-    // The checksum, when the base had one, covers the whole file.
-    PeImage written;
-    ReadPeImage((const uint8_t*)image.text, image.length, &written);
-    if (written.checksum != 0) {
-        TextBuffer whole = {NULL, 0, 0};
-        AppendText(&whole, image.text, image.length);
-        AppendText(&whole, jar.text != NULL ? jar.text : "", jar.length);
-        size_t at = PeChecksumOffset(&written);
-        Put32((uint8_t*)image.text + at, PeChecksum((const uint8_t*)whole.text, whole.length, at));
-        free(whole.text);
-    }
-
-    char* temporary = NULL;
-    if (!WriteTemporary(request->out, &image, request->jar != NULL ? &jar : NULL, &temporary)) return false;
     char* jpifPath = NULL;
     char* jpifTemporary = NULL;
+    bool written = true;
     if (request->jpif != NULL) {
         size_t directory = (size_t)(outName - request->out);
         jpifPath = FormatText("%.*s%s.jpif", (int)directory, request->out, stem);
-        if (!WriteTemporary(jpifPath, &jpif, NULL, &jpifTemporary)) {
+        if (!WriteTemporary(jpifPath, &files->jpif, NULL, &jpifTemporary)) {
             HostRemoveFile(temporary);
-            return false;
+            written = false;
         }
     }
-    if (!HostReplaceFile(temporary, request->out)) {
+    if (written && !HostReplaceFile(temporary, request->out)) {
         HostRemoveFile(temporary);
         if (jpifTemporary != NULL) HostRemoveFile(jpifTemporary);
-        return PackFail("cannot replace %s", request->out);
+        written = PackFail("cannot replace %s", request->out);
     }
-    if (jpifTemporary != NULL && !HostReplaceFile(jpifTemporary, jpifPath)) {
+    if (written && jpifTemporary != NULL && !HostReplaceFile(jpifTemporary, jpifPath)) {
         HostRemoveFile(jpifTemporary);
         HostRemoveFile(request->out);
-        return PackFail("cannot replace %s", jpifPath);
+        written = PackFail("cannot replace %s", jpifPath);
     }
-    return true;
+    free(temporary);
+    free(jpifPath);
+    free(jpifTemporary);
+    return written;
+}
+
+bool Pack(const PackRequest* request) {
+    PackVersions versions;
+    if (!CheckRequest(request, &versions)) return false;
+    const char* outName = FileName(request->out);
+    if (outName[0] == '\0') return PackFail("--out %s names no file", request->out);
+    char* stem = CopyTextPart(outName, StemLength(outName));
+    VersionTexts texts;
+    memset(&texts, 0, sizeof texts);
+    PackFiles files;
+    memset(&files, 0, sizeof files);
+    ByteBuffer image = {NULL, 0, 0};
+    bool packed = MakeVersionTexts(request, &versions, outName, stem, &texts) && ReadPackFiles(request, &files) &&
+                  BuildImage(request, &versions, &texts, &files, &image);
+    if (packed) {
+        SetChecksum(&image, &files.jar);
+        packed = WriteOutputs(request, outName, stem, &image, &files);
+    }
+    FreeByteBuffer(&image);
+    FreeByteBuffer(&files.base);
+    FreeByteBuffer(&files.icon);
+    FreeByteBuffer(&files.jar);
+    FreeByteBuffer(&files.jpif);
+    for (size_t i = 0; i < sizeof texts.values / sizeof texts.values[0]; i++) FreeByteBuffer(&texts.values[i].units);
+    free(stem);
+    return packed;
 }

@@ -8,7 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "launcher/report.h"
+#include "base/bytes.h"
 #include "pack/packcore.h"
 
 // What the command was asked to do; NULL for an option not given. The
@@ -59,7 +59,7 @@ struct PackInputs {
 // manifest replaced, its plain-size record the length of the result.
 // False with packError saying why; *notBase is then true when the base
 // is not such a launcher.
-bool BuildPackedImage(const uint8_t* base, size_t baseLength, const PackInputs* inputs, TextBuffer* out,
+bool BuildPackedImage(const uint8_t* base, size_t baseLength, const PackInputs* inputs, ByteBuffer* out,
                       bool* notBase);
 
 // True when the bytes are a zip archive: a local file header first, and an

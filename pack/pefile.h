@@ -7,7 +7,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "launcher/report.h"
+#include "base/bytes.h"
+#include "base/memory.h"
 #include "pack/packcore.h"
 
 // Resource types by number.
@@ -47,9 +48,9 @@ struct PeImage {
     uint16_t machine, subsystem;
     size_t peOffset, optionalOffset, sectionTableOffset, directoriesOffset;
     uint32_t sectionAlignment, fileAlignment, sizeOfHeaders, checksum, entryPoint, directoryCount;
-    TextBuffer sections;   // PeSection items, in the section table's order
-    size_t resourceSection;  // the index of the section that holds the resources
-    TextBuffer resources;  // Resource items, in the resource directory's order
+    ItemList<PeSection> sections;  // in the section table's order
+    size_t resourceSection;        // the index of the section that holds the resources
+    ItemList<Resource> resources;  // in the resource directory's order
 };
 
 // Data directories by index.
@@ -75,8 +76,8 @@ void PeDirectory(const PeImage* image, unsigned index, uint32_t* address, uint32
 // or named id; NULL name matches any.
 bool ResourceIs(const Resource* resource, uint16_t type, const ResourceId* name);
 
-// Writes into out a copy of image whose resource section holds resources
-// (Resource items), laid out anew at the section's address: the sections
+// Writes into out a copy of image whose resource section holds resources,
+// laid out anew at the section's address: the sections
 // after it (the base relocations) moved up to follow it, the section
 // table, SizeOfImage, SizeOfInitializedData and the resource and base
 // relocation directories set to match; nothing after the last section's
@@ -84,7 +85,7 @@ bool ResourceIs(const Resource* resource, uint16_t type, const ResourceId* name)
 // targets of its base relocations must lie before the resource section,
 // and the sections' data must lie in the order of the section table;
 // false with packError saying why when they do not.
-bool WritePeImage(const PeImage* image, const TextBuffer* resources, TextBuffer* out);
+bool WritePeImage(const PeImage* image, const ItemList<Resource>* resources, ByteBuffer* out);
 
 // The offset of the optional header's CheckSum field in a PE file.
 size_t PeChecksumOffset(const PeImage* image);

@@ -10,43 +10,43 @@
 enum { fixedInfoLength = 52 };
 
 // Starts a block at the next 32-bit boundary and returns where it starts.
-static size_t BeginBlock(TextBuffer* record, const char* key, uint16_t valueLength, uint16_t type) {
+static size_t BeginBlock(ByteBuffer* record, const char* key, uint16_t valueLength, uint16_t type) {
     AlignBuffer(record, 4);
     size_t start = record->length;
-    Append16(record, 0);  // the length, set by EndBlock
-    Append16(record, valueLength);
-    Append16(record, type);
-    for (const char* c = key; *c != '\0'; c++) Append16(record, (uint16_t)(unsigned char)*c);
-    Append16(record, 0);
+    AppendLe16(record, 0);  // the length, set by EndBlock
+    AppendLe16(record, valueLength);
+    AppendLe16(record, type);
+    AppendAsciiUtf16(record, key);
+    AppendLe16(record, 0);
     AlignBuffer(record, 4);
     return start;
 }
 
-static bool EndBlock(TextBuffer* record, size_t start) {
+static bool EndBlock(ByteBuffer* record, size_t start) {
     size_t length = record->length - start;
     if (length > 0xFFFF) return false;
-    Put16((uint8_t*)record->text + start, (uint16_t)length);
+    WriteLe16(record->bytes + start, (uint16_t)length);
     return true;
 }
 
-static void AppendFixedInfo(TextBuffer* record, const uint16_t fileVersion[4], const uint16_t productVersion[4]) {
-    Append32(record, 0xFEEF04BD);  // the signature
-    Append32(record, 0x00010000);  // the structure's version
-    Append32(record, (uint32_t)fileVersion[0] << 16 | fileVersion[1]);
-    Append32(record, (uint32_t)fileVersion[2] << 16 | fileVersion[3]);
-    Append32(record, (uint32_t)productVersion[0] << 16 | productVersion[1]);
-    Append32(record, (uint32_t)productVersion[2] << 16 | productVersion[3]);
-    Append32(record, 0x3F);        // the flags that can be set
-    Append32(record, 0);           // none set
-    Append32(record, 0x00040004);  // VOS_NT_WINDOWS32
-    Append32(record, 1);           // VFT_APP
-    Append32(record, 0);           // no subtype
-    Append32(record, 0);           // no date
-    Append32(record, 0);
+static void AppendFixedInfo(ByteBuffer* record, const uint16_t fileVersion[4], const uint16_t productVersion[4]) {
+    AppendLe32(record, 0xFEEF04BD);  // the signature
+    AppendLe32(record, 0x00010000);  // the structure's version
+    AppendLe32(record, (uint32_t)fileVersion[0] << 16 | fileVersion[1]);
+    AppendLe32(record, (uint32_t)fileVersion[2] << 16 | fileVersion[3]);
+    AppendLe32(record, (uint32_t)productVersion[0] << 16 | productVersion[1]);
+    AppendLe32(record, (uint32_t)productVersion[2] << 16 | productVersion[3]);
+    AppendLe32(record, 0x3F);        // the flags that can be set
+    AppendLe32(record, 0);           // none set
+    AppendLe32(record, 0x00040004);  // VOS_NT_WINDOWS32
+    AppendLe32(record, 1);           // VFT_APP
+    AppendLe32(record, 0);           // no subtype
+    AppendLe32(record, 0);           // no date
+    AppendLe32(record, 0);
 }
 
 bool BuildVersionRecord(const uint16_t fileVersion[4], const uint16_t productVersion[4],
-                        const VersionString* strings, size_t count, TextBuffer* record,
+                        const VersionString* strings, size_t count, ByteBuffer* record,
                         const char** tooLong) {
     *tooLong = NULL;
     record->length = 0;
@@ -57,8 +57,8 @@ bool BuildVersionRecord(const uint16_t fileVersion[4], const uint16_t productVer
     for (size_t i = 0; i < count; i++) {
         size_t units = Utf16Length(strings[i].value) + 1;  // with the terminator
         size_t start = BeginBlock(record, strings[i].name, (uint16_t)(units > 0xFFFF ? 0xFFFF : units), 1);
-        AppendBytes(record, strings[i].value->units.text, strings[i].value->units.length);
-        Append16(record, 0);
+        AppendBytes(record, strings[i].value->units.bytes, strings[i].value->units.length);
+        AppendLe16(record, 0);
         if (units > 0xFFFF || !EndBlock(record, start)) {
             *tooLong = strings[i].name;
             return false;
@@ -67,8 +67,8 @@ bool BuildVersionRecord(const uint16_t fileVersion[4], const uint16_t productVer
     if (!EndBlock(record, table) || !EndBlock(record, fileInfo)) return false;
     size_t varInfo = BeginBlock(record, "VarFileInfo", 0, 1);
     size_t translation = BeginBlock(record, "Translation", 4, 0);
-    Append16(record, 0x0409);  // US English
-    Append16(record, 1200);    // Unicode
+    AppendLe16(record, 0x0409);  // US English
+    AppendLe16(record, 1200);    // Unicode
     EndBlock(record, translation);
     EndBlock(record, varInfo);
     return EndBlock(record, root);

@@ -7,7 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "launcher/report.h"
+#include "base/bytes.h"
 #include "pack/packcore.h"
 
 // One text of the table: its name (ASCII, such as "ProductName") and its
@@ -24,7 +24,7 @@ struct VersionString {
 // for its 16-bit lengths: *tooLong is then the name of the text whose own
 // block is too long, or NULL when only all of them together are.
 bool BuildVersionRecord(const uint16_t fileVersion[4], const uint16_t productVersion[4],
-                        const VersionString* strings, size_t count, TextBuffer* record,
+                        const VersionString* strings, size_t count, ByteBuffer* record,
                         const char** tooLong);
 
 // Parses a version of four numbers up to 65535, "a.b.c.d", into numbers;

@@ -4,15 +4,22 @@
 // build links exactly one of them. The host's constants (separators, the
 // runtime's file names) are in hostdefs.h beside each implementation.
 //
-// The host also owns the program's entry point (WinMain or main): it makes
-// the system's locale the program's and then calls RunLauncher.
+// The hosts use the memory, text and byte helpers below them (base/) and
+// nothing above: no host calls into a stage or the reporting code.
 #ifndef HOST_H
 #define HOST_H
 
 #include <stddef.h>
 #include <stdint.h>
 
+#include "base/bytes.h"
 #include "hostdefs.h"
+
+// ---- The process's start ------------------------------------------------
+
+// Prepares the process before the launch begins: the system's locale
+// becomes the program's, so that texts are in the system's character set.
+void HostStartProcess(void);
 
 // ---- The running executable -------------------------------------------
 
@@ -77,6 +84,33 @@ uint64_t HostFileLength(HostFile* file);
 
 // Closes the file; file may not be used afterwards.
 void HostCloseFile(HostFile* file);
+
+// A source reading file's bytes (its size the file's length); file must
+// stay open while the source is used.
+ByteSource HostFileSource(HostFile* file);
+
+// How HostReadWholeFile gives a file: its bytes as stored, or as the
+// host's text files read (hostText: a carriage return directly before a
+// line feed is dropped, and a byte 0x1A ends the file).
+enum HostFileForm { hostBytes, hostText };
+
+// What a file longer than the reader's limit gives: its first limit bytes
+// (hostLimitCuts), or nothing (hostLimitRefuses).
+enum HostLimitRule { hostLimitCuts, hostLimitRefuses };
+
+enum HostReadResult {
+    hostReadWhole,      // every byte is in contents
+    hostReadCut,        // the file is longer than the limit: its first limit bytes are in contents
+    hostReadTooLarge,   // the file is longer than the limit, which refuses it: contents is empty
+    hostReadNotOpened   // the file cannot be opened (or is a directory): contents is empty
+};
+
+// Reads the file at path into contents (appended to what it holds), in
+// form, at most limit bytes. A read error ends the reading: what was read
+// before it counts. Behind the bytes given, contents always holds a NUL
+// that its length does not count, so that a text can be read as one.
+HostReadResult HostReadWholeFile(const char* path, HostFileForm form, uint64_t limit, HostLimitRule rule,
+                                 ByteBuffer* contents);
 
 // Calls onJar once for every entry of directory whose name matches "*.jar",
 // with the entry's name without the directory, in the host's order. A

@@ -2,13 +2,13 @@
 // file beside its final place and putting it there, telling whether two
 // paths name one file, and the host's text as UTF-16. Each host implements
 // them in packhost.cpp beside its host.cpp; only the pack command links
-// them.
+// them. Like every host service they use the base layer (base/) alone.
 #ifndef PACKHOST_H
 #define PACKHOST_H
 
 #include <stddef.h>
 
-#include "launcher/report.h"
+#include "base/bytes.h"
 
 // A file opened for writing.
 struct HostNewFile;
@@ -38,6 +38,6 @@ bool HostSameFile(const char* a, const char* b);
 // Appends text, in the host's encoding of command-line texts (the system's
 // code page on Windows, UTF-8 elsewhere), to utf16 as UTF-16 units; false
 // when text is not valid in that encoding.
-bool HostTextToUtf16(const char* text, TextBuffer* utf16);
+bool HostTextToUtf16(const char* text, ByteBuffer* utf16);
 
 #endif

@@ -4,12 +4,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "appdesc/appdesc.h"
-#include "launcher/launch.h"
-#include "launcher/launchlog.h"
-#include "launcher/report.h"
 #include "platform/host.h"
 #include "runtime/runtime.h"
+#include "services/launchlog.h"
+#include "services/report.h"
 
 static const char* const runtimeKey = "Software\\JavaSoft\\Java Runtime Environment";
 
@@ -17,16 +15,17 @@ static const char* const runtimeKey = "Software\\JavaSoft\\Java Runtime Environm
 // is refused rather than cut.
 enum { registryTextSize = 260 };
 
-static char* CutAtLastSeparator(char* path) {
-    char* separator = strrchr(path, HOST_FILE_SEPARATOR);
+// Cuts path at its last separator; false when it has none.
+static bool CutAtLastSeparator(char* path) {
+    char* separator = (char*)LastOf(path, HOST_FILE_SEPARATOR_TEXT);
     if (separator != NULL) *separator = '\0';
-    return separator;
+    return separator != NULL;
 }
 
-bool LauncherHomeDir(char** home) {
-    char* path = CopyText(LauncherExecutablePath());
+bool LauncherHomeDir(const char* executablePath, char** home) {
+    char* path = CopyText(executablePath);
     CutAtLastSeparator(path);  // the executable's directory
-    bool hasParent = CutAtLastSeparator(path) != NULL;
+    bool hasParent = CutAtLastSeparator(path);
     if (!hasParent) path[0] = '\0';
     *home = path;
     return hasParent;
@@ -132,8 +131,8 @@ char* RuntimeHomeAt(const char* path) {
 }
 
 // The launcher home holds the runtime itself, or a private one in "jre".
-static bool FindRuntimeAtLauncherHome(char** jreHome) {
-    if (!LauncherHomeDir(jreHome)) {
+static bool FindRuntimeAtLauncherHome(const char* executablePath, char** jreHome) {
+    if (!LauncherHomeDir(executablePath, jreHome)) {
         LogLine("launcher home: none, the executable's directory has no parent");
         return false;
     }
@@ -145,8 +144,8 @@ static bool FindRuntimeAtLauncherHome(char** jreHome) {
     return true;
 }
 
-static bool FindRuntime(char** jreHome) {
-    if (FindRuntimeAtLauncherHome(jreHome)) return true;
+static bool FindRuntime(const char* executablePath, const char* jreSelector, char** jreHome) {
+    if (FindRuntimeAtLauncherHome(executablePath, jreHome)) return true;
     // A selector that is a path replaces the registry: the registry is not
     // asked even when that path holds no runtime.
     if (jreSelector != NULL && strchr(jreSelector, HOST_FILE_SEPARATOR) != NULL) {
@@ -168,12 +167,20 @@ static bool FindRuntime(char** jreHome) {
     return false;
 }
 
-bool LocateJre(char** jreHome) {
-    if (!FindRuntime(jreHome)) {
+bool LocateJre(const char* executablePath, const char* jreSelector, char** jreHome) {
+    if (!FindRuntime(executablePath, jreSelector, jreHome)) {
         LogLine("no runtime found");
         return false;
     }
     LogLine("runtime home %s", *jreHome);
     if (traceEnabled) printf("JRE path is %s\n", *jreHome);
     return true;
+}
+
+const char* NoRuntimeMessage(const char* jreSelector) {
+    if (jreSelector != NULL && IsMinimumVersionSelector(jreSelector)) {
+        char* minimum = CopyTextPart(jreSelector, strlen(jreSelector) - 1);
+        return MessageWith("Error: could not find a Java runtime of version %s or later.", minimum);
+    }
+    return "Error: could not find Java 2 Runtime Environment.";
 }

@@ -2,53 +2,38 @@
 // library of the other machine cannot be loaded into the launcher at all.
 #include <string.h>
 
+#include "base/peheaders.h"
 #include "platform/host.h"
 #include "runtime/libarch.h"
 
-static unsigned Read16(const uint8_t* bytes, bool bigEndian) {
-    return bigEndian ? (unsigned)bytes[0] << 8 | bytes[1] : (unsigned)bytes[1] << 8 | bytes[0];
-}
+// The e_machine numbers of ELF objects for the two machines.
+enum { elfMachineI386 = 3, elfMachineX86_64 = 62 };
 
 static const char* PeMachine(unsigned machine) {
-    if (machine == 0x014c) return ARCH_X86;
-    if (machine == 0x8664) return ARCH_AMD64;
+    if (machine == peMachineI386) return ARCH_X86;
+    if (machine == peMachineAmd64) return ARCH_AMD64;
     return ARCH_OTHER;
 }
 
-const char* LibraryMachineAt(const uint8_t* signature, size_t length) {
-    if (length < 6 || memcmp(signature, "PE\0\0", 4) != 0) return NULL;
-    return PeMachine(Read16(signature + 4, false));
-}
-
-const char* LibraryMachine(const uint8_t* header, size_t length, uint64_t* neededOffset) {
-    *neededOffset = 0;
-    if (length >= 20 && memcmp(header, "\x7f" "ELF", 4) == 0) {
-        unsigned machine = Read16(header + 18, header[5] == 2);
-        if (machine == 3) return ARCH_X86;
-        if (machine == 62) return ARCH_AMD64;
+const char* LibraryMachine(const ByteSource* source) {
+    uint8_t elf[20];
+    if (ReadSourceExactly(source, 0, elf, sizeof elf) && memcmp(elf, "\x7f" "ELF", 4) == 0) {
+        // EI_DATA 2: the object is big-endian.
+        unsigned machine = elf[5] == 2 ? (unsigned)elf[18] << 8 | elf[19] : ReadLe16(elf + 18);
+        if (machine == elfMachineI386) return ARCH_X86;
+        if (machine == elfMachineX86_64) return ARCH_AMD64;
         return ARCH_OTHER;
     }
-    if (length < 0x40 || header[0] != 'M' || header[1] != 'Z') return NULL;
-    uint64_t peOffset = (uint64_t)header[0x3c] | (uint64_t)header[0x3d] << 8 |
-                        (uint64_t)header[0x3e] << 16 | (uint64_t)header[0x3f] << 24;
-    if (peOffset + 6 > length) {
-        *neededOffset = peOffset;
-        return NULL;
-    }
-    return LibraryMachineAt(header + peOffset, length - (size_t)peOffset);
+    PeHeaders headers;
+    ReadPeHeaders(source, &headers);
+    return headers.step >= peMachineRead ? PeMachine(headers.machine) : NULL;
 }
 
 const char* FileLibraryMachine(const char* path) {
     HostFile* file = HostOpenFile(path);
     if (file == NULL) return NULL;
-    uint8_t header[512];
-    size_t length = HostReadFileAt(file, 0, header, sizeof header);
-    uint64_t needed = 0;
-    const char* machine = LibraryMachine(header, length, &needed);
-    if (machine == NULL && needed != 0) {
-        uint8_t signature[6];
-        machine = LibraryMachineAt(signature, HostReadFileAt(file, needed, signature, sizeof signature));
-    }
+    ByteSource source = HostFileSource(file);
+    const char* machine = LibraryMachine(&source);
     HostCloseFile(file);
     return machine;
 }

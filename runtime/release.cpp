@@ -2,12 +2,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "launcher/report.h"
 #include "platform/host.h"
+#include "services/report.h"
 #include "runtime/release.h"
 #include "runtime/version.h"
-
-RuntimeRelease runtimeRelease;
 
 // More than any release file holds; the rest of a larger file is not read.
 enum { releaseFileLimit = 1 << 20 };
@@ -31,39 +29,36 @@ char* FindReleaseValue(const char* text, size_t length, const char* name) {
     return NULL;
 }
 
-bool LoadReleaseFile(const char* home, TextBuffer* contents) {
+bool LoadReleaseFile(const char* home, ByteBuffer* contents) {
     char* path = FormatText("%s" HOST_FILE_SEPARATOR_TEXT "release", home);
-    HostTextFile* file = HostOpenTextFile(path);
+    ByteBuffer read = {NULL, 0, 0};
+    HostReadResult result = HostReadWholeFile(path, hostText, releaseFileLimit, hostLimitCuts, &read);
     free(path);
-    if (file == NULL) return false;
-    TextBuffer read = {NULL, 0, 0};
-    char chunk[4096];
-    size_t count;
-    while (read.length < releaseFileLimit &&
-           (count = HostReadText(file, chunk, sizeof chunk < releaseFileLimit - read.length
-                                                  ? sizeof chunk
-                                                  : releaseFileLimit - read.length)) > 0)
-        AppendText(&read, chunk, count);
-    HostCloseTextFile(file);
-    if (read.text == NULL) AppendText(&read, "", 0);
+    if (result == hostReadNotOpened) return false;
     *contents = read;
     return true;
 }
 
-void ReadRuntimeRelease(const char* home) {
-    TextBuffer contents;
-    if (!LoadReleaseFile(home, &contents)) return;
-    char* javaVersion = FindReleaseValue(contents.text, contents.length, "JAVA_VERSION");
+RuntimeRelease ReadRuntimeRelease(const char* home) {
+    RuntimeRelease release = {NULL, NULL};
+    ByteBuffer contents;
+    if (!LoadReleaseFile(home, &contents)) return release;
+    const char* text = (const char*)contents.bytes;
+    char* javaVersion = FindReleaseValue(text, contents.length, "JAVA_VERSION");
     if (javaVersion != NULL && !IsVersionText(javaVersion)) {
         free(javaVersion);
         javaVersion = NULL;
     }
-    runtimeRelease.javaVersion = javaVersion;
-    runtimeRelease.runtimeVersion =
-        FindReleaseValue(contents.text, contents.length, "JAVA_RUNTIME_VERSION");
-    free(contents.text);
+    release.javaVersion = javaVersion;
+    release.runtimeVersion = FindReleaseValue(text, contents.length, "JAVA_RUNTIME_VERSION");
+    FreeByteBuffer(&contents);
+    return release;
 }
 
-bool IsModernRuntime(void) {
-    return runtimeRelease.javaVersion != NULL && VersionAtLeast(runtimeRelease.javaVersion, "9");
+bool RuntimeAtLeast(const RuntimeRelease* release, const char* version) {
+    return release->javaVersion != NULL && VersionAtLeast(release->javaVersion, version);
+}
+
+bool IsModernRuntime(const RuntimeRelease* release) {
+    return RuntimeAtLeast(release, "9");
 }

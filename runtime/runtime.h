@@ -1,7 +1,8 @@
-// Runtime discovery: the runtime's home, its VM table and the VM library to
-// load.
+// Runtime discovery: the runtime's home and its VM table.
 #ifndef RUNTIME_H
 #define RUNTIME_H
+
+#include <stddef.h>
 
 struct HostRegistryKey;
 
@@ -21,13 +22,13 @@ struct VmEntry {
     char* alias;  // for ALIASED_TO only: the VM this one stands for
 };
 
-// The rows of jvm.cfg in file order; entry 0 is the default VM.
+// The rows of jvm.cfg in file order; entry 0 is the default VM. Start from
+// {NULL, 0, 0}.
 struct VmTable {
     VmEntry* entries;
     int count;
     int capacity;
 };
-extern VmTable vmTable;
 
 // The VM type of an entry: its name without the first character ("client"
 // for "-client"); an entry with an empty name has the empty type.
@@ -35,9 +36,9 @@ const char* VmTypeOf(const VmEntry* entry);
 
 // ---- Runtime home -----------------------------------------------------
 
-// The parent of the executable's directory. Returns false (and an empty
-// text in *home) when the executable's directory has no parent.
-bool LauncherHomeDir(char** home);
+// The parent of the directory of the executable at executablePath. Returns
+// false (and an empty text in *home) when that directory has no parent.
+bool LauncherHomeDir(const char* executablePath, char** home);
 
 // The runtime home at path: path itself when it holds the host's probe
 // file, else its "jre" directory when that does (a JDK 8, a private
@@ -66,39 +67,37 @@ bool IsMinimumVersionSelector(const char* selector);
 // candidate looked at.
 bool FindRuntimeByVersion(const char* selector, char** jreHome);
 
-// Finds the runtime home: the launcher home, else a selector that is a
-// path, else a least version's search, else the registry. On failure its message is already written to
-// the standard error stream; *jreHome then holds what the search left.
-bool LocateJre(char** jreHome);
+// Finds the runtime home for the launcher at executablePath and the
+// runtime selector: the launcher home, else a selector that is a path,
+// else a least version's search, else the registry. On failure its message
+// is already written to the standard error stream; *jreHome then holds
+// what the search left.
+bool LocateJre(const char* executablePath, const char* jreSelector, char** jreHome);
+
+// The message of the box that ends a launch for which LocateJre found no
+// runtime.
+const char* NoRuntimeMessage(const char* jreSelector);
 
 // ---- VM configuration file --------------------------------------------
 
-// Reads the runtime's jvm.cfg into vmTable and returns the entry count.
+// Reads the runtime's jvm.cfg into table and returns the entry count.
 // The file is the host's HOST_VM_CONFIG_FILE; only when nothing exists
 // there is HOST_VM_CONFIG_FALLBACK_FILE read instead, the layout of Java 9
 // and later. Ends the process with status 1, naming the first path, when
 // neither can be opened.
-int LoadVmConfig(const char* jreHome);
+int LoadVmConfig(const char* jreHome, VmTable* table);
 
-// The index of the first entry named text (a leading "-J" skipped), or -1.
-int FindVmEntry(const char* text);
+// The entries of a jvm.cfg's text (length bytes, as the host's text read
+// gives them), appended to table with the warnings, the trace and the
+// launch-log lines of each row; path is the file's, for the warnings.
+// Returns the table's entry count.
+int ParseVmConfig(const char* text, size_t length, const char* path, VmTable* table);
 
-// Frees the VM table; nothing reads it afterwards.
-void ReleaseVmTable(void);
+// The index of the first entry of table named text (a leading "-J"
+// skipped), or -1.
+int FindVmEntry(const VmTable* table, const char* text);
 
-// ---- VM selection -----------------------------------------------------
-
-// Takes the VM-selecting options out of the vector (replaced by a new one)
-// and returns the VM type. Ends the process on an alias it cannot resolve
-// or a VM marked ERROR.
-const char* SelectVmType(int* argc, char*** argv);
-
-// Forms the VM library's path for the type into *path and returns whether
-// anything exists there.
-bool MakeJvmLibraryPath(const char* jreHome, const char* vmType, char** path);
-
-// The runtime stage of the launch: returns only on success, with the
-// runtime home, the VM library path and the new vector.
-void PrepareRuntime(int* argc, char*** argv, char** jreHome, char** vmLibraryPath);
+// Frees the table's entries; nothing reads them afterwards.
+void ReleaseVmTable(VmTable* table);
 
 #endif

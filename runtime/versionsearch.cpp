@@ -7,14 +7,14 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "launcher/launchlog.h"
-#include "launcher/report.h"
+#include "services/launchlog.h"
+#include "services/report.h"
 #include "platform/host.h"
 #include "runtime/libarch.h"
 #include "runtime/release.h"
 #include "runtime/runtime.h"
 #include "runtime/version.h"
-#include "vmstart/arglist.h"
+#include "services/arglist.h"
 
 // Verdicts on a candidate; NULL is "qualifies".
 static const char* const tooOld = "too old";
@@ -31,15 +31,15 @@ struct RuntimeCandidate {
     const char* verdict;  // NULL: it qualifies
 };
 
-// Every candidate looked at, in the order found (RuntimeCandidate items).
-static TextBuffer candidates;
+// Every candidate looked at, in the order found.
+static ItemList<RuntimeCandidate> candidates;
 
 static int CandidateCount(void) {
-    return (int)ItemCount(&candidates, sizeof(RuntimeCandidate));
+    return (int)candidates.count;
 }
 
 static RuntimeCandidate* Candidate(int index) {
-    return (RuntimeCandidate*)candidates.text + index;
+    return &candidates.items[index];
 }
 
 bool IsMinimumVersionSelector(const char* selector) {
@@ -54,7 +54,7 @@ bool IsMinimumVersionSelector(const char* selector) {
 }
 
 static RuntimeCandidate* AddCandidate(char* origin) {
-    RuntimeCandidate* candidate = (RuntimeCandidate*)AppendItem(&candidates, sizeof(RuntimeCandidate));
+    RuntimeCandidate* candidate = AppendNewItem(&candidates);
     candidate->origin = origin;
     return candidate;
 }
@@ -80,7 +80,7 @@ static void WriteCandidate(FILE* stream, const char* prefix, const RuntimeCandid
 
 // The release file at the runtime home, or else at the directory that was
 // named (a JDK 8 keeps it above its jre); false when neither can be read.
-static bool LoadCandidateRelease(const char* runtimeHome, const char* named, TextBuffer* release) {
+static bool LoadCandidateRelease(const char* runtimeHome, const char* named, ByteBuffer* release) {
     return LoadReleaseFile(runtimeHome, release) ||
            (strcmp(runtimeHome, named) != 0 && LoadReleaseFile(named, release));
 }
@@ -103,8 +103,8 @@ static const char* VmLibraryMachine(const char* runtimeHome) {
 // The machine the runtime was built for: its release file's OS_ARCH where
 // it has one (another machine by the name it gives), else its VM library's
 // header. NULL when neither tells. release is NULL when it has none.
-static char* RuntimeMachine(const char* runtimeHome, const TextBuffer* release) {
-    char* osArch = release != NULL ? FindReleaseValue(release->text, release->length, "OS_ARCH") : NULL;
+static char* RuntimeMachine(const char* runtimeHome, const ByteBuffer* release) {
+    char* osArch = release != NULL ? FindReleaseValue((const char*)release->bytes, release->length, "OS_ARCH") : NULL;
     if (osArch != NULL) {
         const char* machine = ReleaseArchMachine(osArch);
         if (machine != NULL && strcmp(machine, ARCH_OTHER) == 0) return osArch;
@@ -131,12 +131,12 @@ static void Examine(RuntimeCandidate* candidate, const char* named, const char* 
     }
     free(candidate->home);
     candidate->home = runtimeHome;
-    TextBuffer release = {NULL, 0, 0};
+    ByteBuffer release = {NULL, 0, 0};
     bool hasRelease = LoadCandidateRelease(runtimeHome, named, &release);
     if (version != NULL)
         candidate->version = CopyText(version);
     else if (hasRelease)
-        candidate->version = FindReleaseValue(release.text, release.length, "JAVA_VERSION");
+        candidate->version = FindReleaseValue((const char*)release.bytes, release.length, "JAVA_VERSION");
     if (candidate->version == NULL || !IsVersionText(candidate->version)) {
         candidate->verdict = noRelease;
     } else if (!VersionAtLeast(candidate->version, minimum)) {
@@ -150,7 +150,7 @@ static void Examine(RuntimeCandidate* candidate, const char* named, const char* 
             free(machine);
         }
     }
-    free(release.text);
+    FreeByteBuffer(&release);
 }
 
 // ---- The sources --------------------------------------------------------
@@ -219,9 +219,9 @@ static void ConsiderRegistry(HostRegistryRoot root, const char* minimum) {
 static void ConsiderInstalledDirectory(const char* path, void* context) {
     const char* minimum = (const char*)context;
     char* runtimeHome = RuntimeHomeAt(path);
-    TextBuffer release = {NULL, 0, 0};
+    ByteBuffer release = {NULL, 0, 0};
     bool counts = runtimeHome != NULL && LoadCandidateRelease(runtimeHome, path, &release);
-    free(release.text);
+    FreeByteBuffer(&release);
     free(runtimeHome);
     if (!counts) return;
     RuntimeCandidate* candidate = AddCandidate(CopyText(path));

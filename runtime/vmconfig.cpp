@@ -5,13 +5,11 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "launcher/launch.h"
-#include "launcher/launchlog.h"
-#include "launcher/report.h"
 #include "platform/host.h"
 #include "runtime/runtime.h"
-
-VmTable vmTable;
+#include "services/launchlog.h"
+#include "services/report.h"
+#include "services/status.h"
 
 const char* VmTypeOf(const VmEntry* entry) {
     return entry->name[0] != '\0' ? entry->name + 1 : entry->name;
@@ -29,17 +27,6 @@ static const char* SkipBlanks(const char* text) {
 static const char* SkipToken(const char* text) {
     while (*text != '\0' && !IsBlank(*text)) text++;
     return text;
-}
-
-// The table grows to 10 entries first, then doubles, so that reading a
-// long file stays linear.
-static void GrowVmTable(void) {
-    int capacity = vmTable.capacity == 0 ? 10 : vmTable.capacity * 2;
-    VmEntry* entries = (VmEntry*)AllocOrExit(sizeof(VmEntry) * (size_t)capacity);
-    if (vmTable.count != 0) memcpy(entries, vmTable.entries, sizeof(VmEntry) * (size_t)vmTable.count);
-    free(vmTable.entries);
-    vmTable.entries = entries;
-    vmTable.capacity = capacity;
 }
 
 // The keyword is matched by its first characters, so KNOWNS counts as
@@ -79,9 +66,11 @@ static const char* KindName(VmKind kind) {
 
 // Examines one row that is not a comment: writes its warnings and, unless
 // the row is skipped, stores its entry.
-static void ReadVmRow(const char* row, int lineNumber, const char* path) {
+static void ReadVmRow(const char* row, int lineNumber, const char* path, VmTable* table) {
     if (row[0] != '-') WarnVmConfig("Warning: no leading - on line %d of `%s'\n", lineNumber, path);
-    if (vmTable.count == vmTable.capacity) GrowVmTable();
+    // The table grows to 10 entries first, then doubles, so that reading a
+    // long file stays linear.
+    GrowItems(&table->entries, table->count, table->count + 1, &table->capacity, 10);
 
     const char* nameEnd = SkipToken(row);
     const char* word = SkipBlanks(nameEnd);
@@ -105,74 +94,82 @@ static void ReadVmRow(const char* row, int lineNumber, const char* path) {
     }
 
     char* name = CopyTextPart(row, (size_t)(nameEnd - row));
-    if (traceEnabled) printf("jvm.cfg[%d] = ->%s<-\n", vmTable.count, name);
+    if (traceEnabled) printf("jvm.cfg[%d] = ->%s<-\n", table->count, name);
     if (skipped) {
         free(name);
         return;
     }
-    VmEntry* entry = &vmTable.entries[vmTable.count++];
+    VmEntry* entry = &table->entries[table->count++];
     entry->name = name;
     entry->kind = kind;
     entry->alias = kind == ALIASED_TO ? CopyTextPart(alias, (size_t)(aliasEnd - alias)) : NULL;
-    LogLine("jvm.cfg entry %d: %s %s%s%s", vmTable.count - 1, name, KindName(kind), entry->alias != NULL ? " " : "",
+    LogLine("jvm.cfg entry %d: %s %s%s%s", table->count - 1, name, KindName(kind), entry->alias != NULL ? " " : "",
             entry->alias != NULL ? entry->alias : "");
 }
 
-// Opens the runtime's jvm.cfg and sets *path to the file opened: the
-// architecture's own file, or where nothing at all exists there, the one
-// directly in lib that Java 9 and later runtimes have. The first file is
-// opened before its existence is asked, so that a file the host opens but
-// cannot examine (a path too long for it) is still read.
-static HostTextFile* OpenVmConfig(const char* jreHome, char** path) {
+// Reads the runtime's jvm.cfg into text and sets *path to the file read:
+// the architecture's own file, or where nothing at all exists there, the
+// one directly in lib that Java 9 and later runtimes have. The first file
+// is opened before its existence is asked, so that a file the host opens
+// but cannot examine (a path too long for it) is still read. False when
+// neither opens.
+static bool ReadVmConfigText(const char* jreHome, char** path, ByteBuffer* text) {
     *path = FormatText("%s" HOST_FILE_SEPARATOR_TEXT HOST_VM_CONFIG_FILE, jreHome);
-    HostTextFile* own = HostOpenTextFile(*path);
-    if (own != NULL || HOST_VM_CONFIG_FALLBACK_FILE[0] == '\0' || HostPathExists(*path)) return own;
+    if (HostReadWholeFile(*path, hostText, UINT64_MAX, hostLimitCuts, text) != hostReadNotOpened) return true;
+    if (HOST_VM_CONFIG_FALLBACK_FILE[0] == '\0' || HostPathExists(*path)) return false;
     char* fallback = FormatText("%s" HOST_FILE_SEPARATOR_TEXT HOST_VM_CONFIG_FALLBACK_FILE, jreHome);
-    HostTextFile* file = HostOpenTextFile(fallback);
-    if (file == NULL) {
+    if (HostReadWholeFile(fallback, hostText, UINT64_MAX, hostLimitCuts, text) == hostReadNotOpened) {
         LogLine("jvm.cfg %s: missing, and %s cannot be opened", *path, fallback);
         free(fallback);
-        return NULL;
+        return false;
     }
     LogLine("jvm.cfg %s: missing, reading %s", *path, fallback);
     free(*path);
     *path = fallback;
-    return file;
+    return true;
 }
 
-int LoadVmConfig(const char* jreHome) {
-    int64_t start = traceEnabled ? ReadTimer() : 0;
-    char* path = NULL;
-    HostTextFile* file = OpenVmConfig(jreHome, &path);
-    if (file == NULL) {
-        EndLaunchWithMessage(exitFailure, MessageWith("Error: could not open `%s'", path));
-    }
-    LogLine("jvm.cfg %s: reading", path);
+int ParseVmConfig(const char* text, size_t length, const char* path, VmTable* table) {
     // Every physical line counts, comments included, so that the numbers in
     // the warnings are the file's own line numbers.
     int lineNumber = 0;
-    TextBuffer line = {NULL, 0, 0};
-    while (ReadTextLine(file, &line)) {
+    size_t position = 0;
+    const char* line;
+    size_t lineLength;
+    while (NextTextLine(text, length, &position, &line, &lineLength)) {
         lineNumber++;
-        if (line.text[0] == '#') continue;
-        ReadVmRow(line.text, lineNumber, path);
+        // A NUL byte in a row ends its text, as C reads it.
+        char* row = CopyTextPart(line, CTextLength(line, lineLength));
+        if (row[0] != '#') ReadVmRow(row, lineNumber, path, table);
+        free(row);
     }
-    free(line.text);
-    HostCloseTextFile(file);
-    if (traceEnabled) PrintTimingLine("%ld micro seconds to parse jvm.cfg\n", start);
-    return vmTable.count;
+    return table->count;
 }
 
-int FindVmEntry(const char* text) {
+int LoadVmConfig(const char* jreHome, VmTable* table) {
+    int64_t start = traceEnabled ? ReadTimer() : 0;
+    char* path = NULL;
+    ByteBuffer text = {NULL, 0, 0};
+    if (!ReadVmConfigText(jreHome, &path, &text)) {
+        EndLaunchWithMessage(exitFailure, MessageWith("Error: could not open `%s'", path));
+    }
+    LogLine("jvm.cfg %s: reading", path);
+    ParseVmConfig((const char*)text.bytes, text.length, path, table);
+    FreeByteBuffer(&text);
+    if (traceEnabled) PrintTimingLine("%ld micro seconds to parse jvm.cfg\n", start);
+    return table->count;
+}
+
+int FindVmEntry(const VmTable* table, const char* text) {
     if (strncmp(text, "-J", 2) == 0) text += 2;
-    for (int i = 0; i < vmTable.count; i++) {
-        if (strcmp(vmTable.entries[i].name, text) == 0) return i;
+    for (int i = 0; i < table->count; i++) {
+        if (strcmp(table->entries[i].name, text) == 0) return i;
     }
     return -1;
 }
 
-void ReleaseVmTable(void) {
-    for (int i = 0; i < vmTable.count; i++) free(vmTable.entries[i].name);
-    free(vmTable.entries);
-    vmTable.entries = NULL;
+void ReleaseVmTable(VmTable* table) {
+    for (int i = 0; i < table->count; i++) free(table->entries[i].name);
+    free(table->entries);
+    table->entries = NULL;
 }

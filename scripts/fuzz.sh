@@ -35,11 +35,11 @@ for t in "${targets[@]}"; do
   rm -rf "$work" "$findings"
   mkdir -p "$work" "$findings"
   cp tests/fuzz/corpus/"$t"/* "$work"/
-  # Leak reports are off for the readers of the launch's own state (the jpif
-  # file, jvm.cfg, the options, the jars' path), which keep what they read for
-  # the whole process by design; every other reader frees what it makes.
+  # Leak reports are off for the readers of the launch's own state (jvm.cfg
+  # and the options), which keep what they read for the whole process by
+  # design; every other reader frees what it makes.
   leaks=1
-  case $t in jarspath | jpif | jvmcfg | options) leaks=0 ;; esac
+  case $t in jvmcfg | options) leaks=0 ;; esac
   ASAN_OPTIONS=detect_leaks=$leaks:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
     "$out/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -detect_leaks=$leaks \
       -print_final_stats=1 -artifact_prefix="$findings/" "$work" >"$out/logs/$t.log" 2>&1 &

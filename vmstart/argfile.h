@@ -7,7 +7,7 @@
 
 #include <stddef.h>
 
-#include "vmstart/arglist.h"
+#include "services/arglist.h"
 
 // Appends the arguments of an argument file's bytes (length bytes, not
 // NUL-terminated) to args, as java reads such a file:

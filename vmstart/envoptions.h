@@ -6,7 +6,7 @@
 #ifndef ENVOPTIONS_H
 #define ENVOPTIONS_H
 
-#include "vmstart/arglist.h"
+#include "services/arglist.h"
 
 // Appends the options of text (NUL-terminated) to args, as java splits the
 // variable:

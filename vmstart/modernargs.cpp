@@ -8,16 +8,14 @@
 #include "appdesc/signature.h"
 #include "jar/jarfile.h"
 #include "jar/manifest.h"
-#include "launcher/launch.h"
-#include "launcher/launchlog.h"
-#include "launcher/report.h"
 #include "platform/host.h"
 #include "runtime/release.h"
-#include "runtime/version.h"
+#include "services/launchlog.h"
+#include "services/report.h"
+#include "services/status.h"
 #include "vmstart/argfile.h"
 #include "vmstart/envoptions.h"
-#include "vmstart/modernargs.h"
-#include "vmstart/modernoptions.h"
+#include "vmstart/optionscan.h"
 #include "vmstart/vmstart.h"
 
 // Where the walk over the launcher options stands.
@@ -31,44 +29,26 @@ struct ExpansionState {
 // Reads the argument file path into args; false when it cannot be read as
 // one (missing, a directory, unreadable, larger than allowed, a NUL byte).
 static bool ReadArgumentFile(const char* path, ArgList* args) {
-    HostFile* file = HostOpenFile(path);
-    if (file == NULL) return false;
-    TextBuffer bytes = {NULL, 0, 0};
-    char chunk[65536];
-    size_t count;
-    bool tooLarge = false;
-    while ((count = HostReadFileAt(file, bytes.length, chunk, sizeof chunk)) > 0) {
-        if (bytes.length + count > (size_t)maxArgumentFileSize) {
-            tooLarge = true;
-            break;
-        }
-        AppendText(&bytes, chunk, count);
-    }
-    HostCloseFile(file);
-    bool read = !tooLarge && ParseArgumentFile(bytes.text != NULL ? bytes.text : "", bytes.length, args);
-    free(bytes.text);
+    ByteBuffer bytes = {NULL, 0, 0};
+    HostReadResult result = HostReadWholeFile(path, hostBytes, maxArgumentFileSize, hostLimitRefuses, &bytes);
+    bool read = result == hostReadWhole && ParseArgumentFile((const char*)bytes.bytes, bytes.length, args);
+    FreeByteBuffer(&bytes);
     return read;
-}
-
-static bool IsClassPathOption(const char* text) {
-    return strcmp(text, "-cp") == 0 || strcmp(text, "-classpath") == 0;
 }
 
 // Moves the state past one argument that stays as it is.
 static void Step(ExpansionState* state, const char* arg) {
-    const char* value;
+    ScannedArgument scanned = ScanArgument(arg, true);
     if (state->targetNext) {
         state->ended = true;
     } else if (state->valueNext) {
         state->valueNext = false;
-    } else if (arg[0] != '-') {
+    } else if (scanned.kind == argumentTarget || scanned.kind == argumentJoinedModule) {
         state->ended = true;
-    } else if (IsClassPathOption(arg) || SeparateValueOption(arg) != NULL) {
+    } else if (scanned.kind == argumentValue) {
         state->valueNext = true;
-    } else if (strcmp(arg, "-jar") == 0 || IsModuleOption(arg)) {
+    } else if (scanned.kind == argumentJar || scanned.kind == argumentModule) {
         state->targetNext = true;
-    } else if (IsJoinedModuleOption(arg, &value)) {
-        state->ended = true;
     }
 }
 
@@ -76,7 +56,8 @@ static void Step(ExpansionState* state, const char* arg) {
 // in a file: the launcher's own, which the VMs do not know.
 static bool TakeDisableFiles(ExpansionState* state, const char* arg) {
     if (state->ended || state->valueNext || state->targetNext) return false;
-    if (strcmp(arg, "--disable-@files") != 0) return false;
+    ScannedArgument scanned = ScanArgument(arg, true);
+    if (scanned.kind != argumentAnswer || scanned.answer != answerDisableArgumentFiles) return false;
     state->filesExpanded = false;
     return true;
 }
@@ -120,19 +101,23 @@ static void ExpandArgument(ExpansionState* state, const char* arg, ArgList* out)
 // What JDK_JAVA_OPTIONS may not hold: what to run, and what ends the launch
 // before anything runs.
 static bool RefusedInEnvironment(const char* arg) {
-    static const char* const refused[] = {
-        "-jar", "-m", "--module", "-help", "-h", "-?", "--help", "-X", "--help-extra", "-jpifhelp",
-        "-exejarhelp", "-version", "--version", "-fullversion"};
-    const char* value;
-    for (size_t i = 0; i < sizeof refused / sizeof refused[0]; i++)
-        if (strcmp(arg, refused[i]) == 0) return true;
-    return IsJoinedModuleOption(arg, &value);
+    ScannedArgument scanned = ScanArgument(arg, true);
+    switch (scanned.kind) {
+        case argumentTarget:
+        case argumentJar:
+        case argumentModule:
+        case argumentJoinedModule:
+            return true;
+        case argumentAnswer:
+            return AnswerEndsLaunch(scanned.answer);
+        default:
+            return false;
+    }
 }
 
 // The options of JDK_JAVA_OPTIONS, argument files expanded, after checking
 // that none says what to run or ends the launch early.
-static void AddEnvironmentOptions(ExpansionState* state, ArgList* out) {
-    const char* text = getenv("JDK_JAVA_OPTIONS");
+static void AddEnvironmentOptions(ExpansionState* state, const char* text, ArgList* out) {
     if (text == NULL || text[0] == '\0') return;
     ArgList split = {NULL, 0, 0};
     if (!SplitJavaOptions(text, &split))
@@ -144,10 +129,10 @@ static void AddEnvironmentOptions(ExpansionState* state, ArgList* out) {
         const char* arg = options.items[i];
         if (valueNext) {
             valueNext = false;
-        } else if (RefusedInEnvironment(arg) || arg[0] != '-') {
+        } else if (RefusedInEnvironment(arg)) {
             EndLaunchWithMessage(exitFailure, MessageWith("Error: %s is not allowed in JDK_JAVA_OPTIONS", arg));
         } else {
-            valueNext = IsClassPathOption(arg) || SeparateValueOption(arg) != NULL;
+            valueNext = ScanArgument(arg, true).kind == argumentValue;
         }
     }
     fprintf(stderr, "NOTE: Picked up JDK_JAVA_OPTIONS: %s\n", text);
@@ -160,49 +145,47 @@ static void AddEnvironmentOptions(ExpansionState* state, ArgList* out) {
     state->targetNext = false;
 }
 
-void ExpandModernArguments(int* argc, char*** argv) {
+ArgVector ExpandModernArguments(ArgVector args, const char* javaOptions) {
     ArgList out = {NULL, 0, 0};
     ExpansionState state = {true, false, false, false};
-    AppendArg(&out, CopyText((*argv)[0]));
-    AddEnvironmentOptions(&state, &out);
-    for (int i = 1; i < *argc; i++) ExpandArgument(&state, (*argv)[i], &out);
-    *argc = out.count;
-    *argv = out.items;
+    AppendArg(&out, CopyText(args.values[0]));
+    AddEnvironmentOptions(&state, javaOptions, &out);
+    for (int i = 1; i < args.count; i++) ExpandArgument(&state, args.values[i], &out);
+    ArgVector expanded = {out.count, out.items};
+    return expanded;
 }
 
 // ---- The jar's manifest ---------------------------------------------------
 
-static size_t ReadFromHostFile(void* context, uint64_t offset, void* buffer, size_t count) {
-    return HostReadFileAt((HostFile*)context, offset, buffer, count);
-}
-
 // One VM option "<name>=<entry>=ALL-UNNAMED" for each blank-separated entry.
-static void AddEntries(const char* name, const char* value) {
+static void AddEntries(VmOptionList* list, const char* name, const char* value) {
     for (const char* p = value; *p != '\0';) {
         while (*p == ' ') p++;
         const char* end = p;
         while (*end != '\0' && *end != ' ') end++;
-        if (end > p) AppendVmOption(FormatText("%s=%.*s=ALL-UNNAMED", name, (int)(end - p), p), NULL);
+        if (end > p) AppendVmOption(list, FormatText("%s=%.*s=ALL-UNNAMED", name, (int)(end - p), p), NULL);
         p = end;
     }
 }
 
-void AddManifestOptions(const char* jarFile) {
+void AddManifestOptions(VmOptionList* list, const char* jarFile, const RuntimeRelease* release) {
     HostFile* file = HostOpenFile(jarFile);
     if (file == NULL) return;
+    ByteSource whole = HostFileSource(file);
     // A signed executable's jar ends before its certificate table, and
     // before the up to 7 zero bytes that align the table to 8 bytes.
-    uint64_t length = HostFileLength(file);
+    uint64_t length = whole.size;
     uint64_t unsignedLength = 0;
     int padding = 0;
-    if (UnsignedImageSize(ReadFromHostFile, file, length, &unsignedLength)) {
+    if (UnsignedImageSize(&whole, length, &unsignedLength)) {
         length = unsignedLength;
         padding = 7;
     }
     TextBuffer manifest = {NULL, 0, 0};
     bool read = false;
     for (int k = 0; k <= padding && k <= (int)length && !read; k++) {
-        ByteSource source = {length - (uint64_t)k, ReadFromHostFile, file};
+        ByteSource source = whole;
+        source.size = length - (uint64_t)k;
         read = ReadJarManifest(&source, &manifest);
     }
     HostCloseFile(file);
@@ -214,15 +197,15 @@ void AddManifestOptions(const char* jarFile) {
     char* exports = FindManifestAttribute(manifest.text, manifest.length, "Add-Exports");
     char* nativeAccess = FindManifestAttribute(manifest.text, manifest.length, "Enable-Native-Access");
     free(manifest.text);
-    if (opens != NULL) AddEntries("--add-opens", opens);
-    if (exports != NULL) AddEntries("--add-exports", exports);
+    if (opens != NULL) AddEntries(list, "--add-opens", opens);
+    if (exports != NULL) AddEntries(list, "--add-exports", exports);
     // Runtimes before 22 ignore the attribute.
-    if (nativeAccess != NULL && VersionAtLeast(runtimeRelease.javaVersion, "22")) {
+    if (nativeAccess != NULL && RuntimeAtLeast(release, "22")) {
         if (strcmp(nativeAccess, "ALL-UNNAMED") != 0)
             EndLaunchWithMessage(exitFailure, MessageWith("Error: the jar's manifest says Enable-Native-Access: %s; "
                                                 "only ALL-UNNAMED is allowed",
                                                 nativeAccess));
-        AppendVmOption((char*)"--enable-native-access=ALL-UNNAMED", NULL);
+        AppendVmOption(list, (char*)"--enable-native-access=ALL-UNNAMED", NULL);
     }
     free(opens);
     free(exports);

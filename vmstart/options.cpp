@@ -4,63 +4,49 @@
 #include <string.h>
 
 #include "help/help.h"
-#include "launcher/launch.h"
-#include "launcher/launchlog.h"
-#include "launcher/report.h"
-#include "runtime/release.h"
-#include "vmstart/modernoptions.h"
+#include "services/launchlog.h"
+#include "services/report.h"
+#include "services/status.h"
+#include "vmstart/optionscan.h"
 #include "vmstart/vmstart.h"
 
-JavaVMOption* vmOptions;
-int vmOptionCount;
-int vmOptionCapacity;
-bool versionOnly;
-bool versionAndRun;
-
-void AppendVmOption(char* optionString, void* extraInfo) {
-    if (vmOptionCount == vmOptionCapacity) {
-        int capacity = vmOptionCapacity == 0 ? 4 : vmOptionCapacity * 2;
-        JavaVMOption* options = (JavaVMOption*)AllocOrExit(sizeof(JavaVMOption) * (size_t)capacity);
-        if (vmOptionCount != 0) memcpy(options, vmOptions, sizeof(JavaVMOption) * (size_t)vmOptionCount);
-        free(vmOptions);
-        vmOptions = options;
-        vmOptionCapacity = capacity;
-    }
-    vmOptions[vmOptionCount].optionString = optionString;
-    vmOptions[vmOptionCount].extraInfo = extraInfo;
-    vmOptionCount++;
+void AppendVmOption(VmOptionList* list, char* optionString, void* extraInfo) {
+    // The list grows to 4 options first, then doubles.
+    GrowItems(&list->options, list->count, list->count + 1, &list->capacity, 4);
+    list->options[list->count].optionString = optionString;
+    list->options[list->count].extraInfo = extraInfo;
+    list->count++;
 }
 
-void AddClassPathOption(const char* path) {
-    AppendVmOption(FormatText("-Djava.class.path=%s", path), NULL);
+void AddClassPathOption(VmOptionList* list, const char* path) {
+    AppendVmOption(list, FormatText("-Djava.class.path=%s", path), NULL);
 }
 
 const char* const commandPropertyPrefix = "-Dsun.java.command=";
-const char* commandPropertyName;
-int commandPropertyArguments;
 
-void AddCommandProperty(const char* className, const char* jarFile, int appArgc,
-                        char** appArgv) {
-    const char* name = className != NULL ? className : jarFile != NULL ? jarFile : moduleToRun;
+void AddCommandProperty(VmOptionList* list, const LaunchTarget* target, ArgVector appArgs) {
+    const char* name = target->className != NULL ? target->className
+                       : target->jarFile != NULL ? target->jarFile
+                                                 : target->module;
     if (name == NULL) return;
-    commandPropertyName = name;
-    commandPropertyArguments = appArgc;
+    list->commandName = name;
+    list->commandArguments = appArgs.count;
     const char* prefix = commandPropertyPrefix;
     size_t length = strlen(prefix) + strlen(name);
-    for (int i = 0; i < appArgc; i++) length += 1 + strlen(appArgv[i]);
+    for (int i = 0; i < appArgs.count; i++) length += 1 + strlen(appArgs.values[i]);
     // Arguments are joined by single blanks, unquoted, as the property has
     // always read.
     char* command = (char*)AllocOrExit(length + 1);
     char* end = command;
     end = (char*)memcpy(end, prefix, strlen(prefix)) + strlen(prefix);
     end = (char*)memcpy(end, name, strlen(name)) + strlen(name);
-    for (int i = 0; i < appArgc; i++) {
+    for (int i = 0; i < appArgs.count; i++) {
         *end++ = ' ';
-        size_t argLength = strlen(appArgv[i]);
-        end = (char*)memcpy(end, appArgv[i], argLength) + argLength;
+        size_t argLength = strlen(appArgs.values[i]);
+        end = (char*)memcpy(end, appArgs.values[i], argLength) + argLength;
     }
     *end = '\0';
-    AppendVmOption(command, NULL);
+    AppendVmOption(list, command, NULL);
 }
 
 static bool StartsWith(const char* text, const char* prefix) {
@@ -100,170 +86,174 @@ static bool IsRetiredOption(const char* arg) {
 
 enum ParseStep { nextArgument, endParsing, endLaunch, moduleNamed };
 
-const char* moduleToRun;
-bool versionToStandardOutput;
+// Where the parse stands: the arguments, the next one to look at, and what
+// it has found so far.
+struct OptionParse {
+    ArgVector args;
+    int next;
+    const LaunchFacts* facts;
+    VmOptionList* list;
+    LaunchTarget* target;
+    bool jarFlag;
+    int* exitStatus;
+};
 
 // Ends the launch for an option whose value is missing: the box naming the
 // option as typed, then the usage text.
-static ParseStep MissingValue(const char* format, const char* arg, int* exitStatus) {
+static ParseStep MissingValue(OptionParse* parse, const char* format, const char* arg) {
     char* message = MessageWith(format, arg);
     LogOutcome(exitFailure, message);
     ShowError(message);
-    ShowUsage();
-    *exitStatus = exitFailure;
+    ShowUsage(parse->facts);
+    *parse->exitStatus = exitFailure;
     return endLaunch;
 }
 
-// A value option of Java 9 and later: the class path's value becomes a class
-// path entry, every other one VM option "<name>=<value>".
-static void TakeValueOption(const ValueOption* option, const char* value) {
+// A value option: a class path's value becomes a class path entry, every
+// other one VM option "<name>=<value>". value is NULL when the next
+// argument was missing; a joined form needs a value after its '='.
+static ParseStep TakeValue(OptionParse* parse, const ValueOption* option, const char* arg, const char* value,
+                           bool joined) {
+    if (value == NULL || (joined && value[0] == '\0')) return MissingValue(parse, option->missing, arg);
     if (option->vmName == NULL)
-        AddClassPathOption(value);
+        AddClassPathOption(parse->list, value);
     else
-        AppendVmOption(FormatText("%s=%s", option->vmName, value), NULL);
+        AppendVmOption(parse->list, FormatText("%s=%s", option->vmName, value), NULL);
+    return nextArgument;
 }
 
 // The module to run ("<module>[/<mainclass>]"), from "-m", "--module" or
 // "--module=": its module becomes the VM's initial module at this place of
 // the option list.
-static ParseStep TakeModule(const char* arg, const char* spec, int* exitStatus) {
+static ParseStep TakeModule(OptionParse* parse, const char* arg, const char* spec) {
     if (spec == NULL || spec[0] == '\0' || spec[0] == '/')
-        return MissingValue("%s requires module name", arg, exitStatus);
-    moduleToRun = spec;
+        return MissingValue(parse, "%s requires module name", arg);
+    parse->target->module = spec;
     const char* slash = strchr(spec, '/');
     size_t length = slash != NULL ? (size_t)(slash - spec) : strlen(spec);
-    AppendVmOption(FormatText("-Djdk.module.main=%.*s", (int)length, spec), NULL);
+    AppendVmOption(parse->list, FormatText("-Djdk.module.main=%.*s", (int)length, spec), NULL);
     return moduleNamed;
 }
 
-// The options of Java 9 and later runtimes; true when arg was one of them,
-// with *step what follows.
-static bool ParseModernOption(int argc, char** argv, int* i, char* arg, int* exitStatus, ParseStep* step) {
-    const ValueOption* option;
-    const char* value;
-    *step = nextArgument;
-    if ((option = SeparateValueOption(arg)) != NULL) {
-        if (*i >= argc) {
-            *step = MissingValue(option->missing, arg, exitStatus);
-        } else {
-            TakeValueOption(option, argv[(*i)++]);
-        }
-    } else if ((option = JoinedValueOption(arg, &value)) != NULL) {
-        if (value[0] == '\0')
-            *step = MissingValue(option->missing, arg, exitStatus);
-        else
-            TakeValueOption(option, value);
-    } else if (IsModuleOption(arg)) {
-        *step = TakeModule(arg, *i < argc ? argv[(*i)++] : NULL, exitStatus);
-    } else if (IsJoinedModuleOption(arg, &value)) {
-        *step = TakeModule(arg, value, exitStatus);
-    } else if (strcmp(arg, "--version") == 0) {
-        versionOnly = true;
-        versionToStandardOutput = true;
-        *step = endParsing;
-    } else if (strcmp(arg, "--show-version") == 0) {
-        versionAndRun = true;
-        versionToStandardOutput = true;
-    } else if (strcmp(arg, "--help") == 0) {
-        ShowUsage();
-        *exitStatus = exitSuccess;
-        *step = endLaunch;
-    } else if (strcmp(arg, "--help-extra") == 0) {
-        *exitStatus = ShowNonStandardUsage();
-        *step = endLaunch;
-    } else {
-        return false;
-    }
-    return true;
-}
-
-// Handles the options that answer at once and end the launch.
-static bool AnswerOption(const char* arg, int* exitStatus) {
-    if (strcmp(arg, "-help") == 0 || strcmp(arg, "-h") == 0 || strcmp(arg, "-?") == 0) {
-        ShowUsage();
-        *exitStatus = exitSuccess;
-    } else if (strcmp(arg, "-X") == 0) {
-        *exitStatus = ShowNonStandardUsage();
-    } else if (strcmp(arg, "-jpifhelp") == 0) {
-        ShowJpifHelp();
-        *exitStatus = exitSuccess;
-    } else if (strcmp(arg, "-exejarhelp") == 0) {
-        ShowExeJarHelp();
-        *exitStatus = exitSuccess;
-    } else if (strcmp(arg, "-fullversion") == 0) {
-        fprintf(stderr, "%s full version \"%s\"\n", launcherName, FullVersionText());
-        *exitStatus = exitSuccess;
-    } else {
-        return false;
-    }
-    return true;
-}
-
-// Examines one option (argv[*i], already known to begin with '-'), in the
-// order of the option table; the first match decides.
-static ParseStep ParseOption(int argc, char** argv, int* i, bool* jarFlag, int* exitStatus) {
-    char* arg = argv[(*i)++];
-    const char* translation;
-    ParseStep modernStep;
-    if (IsModernRuntime() && ParseModernOption(argc, argv, i, arg, exitStatus, &modernStep)) {
-        return modernStep;
-    } else if (strcmp(arg, "-classpath") == 0 || strcmp(arg, "-cp") == 0) {
-        if (*i >= argc) return MissingValue("%s requires class path specification", arg, exitStatus);
-        AddClassPathOption(argv[(*i)++]);
-    } else if (strcmp(arg, "-jar") == 0) {
-        *jarFlag = true;
-    } else if (strcmp(arg, "-version") == 0) {
-        versionOnly = true;
-        return endParsing;
-    } else if (strcmp(arg, "-showversion") == 0) {
-        versionAndRun = true;
-    } else if (AnswerOption(arg, exitStatus)) {
-        return endLaunch;
-    } else if ((translation = TranslatedOption(arg)) != NULL) {
-        AppendVmOption((char*)translation, NULL);
-    } else if (StartsWith(arg, "-prof")) {
-        AppendVmOption(ProfilerOption(arg), NULL);
-    } else if (StartsWith(arg, "-ss") || StartsWith(arg, "-oss") || StartsWith(arg, "-ms") ||
-               StartsWith(arg, "-mx")) {
-        AppendVmOption(FormatText("-X%s", arg + 1), NULL);
-    } else if (IsRetiredOption(arg)) {
-        fprintf(stderr, "Warning: %s option is no longer supported.\n", arg);
-    } else {
-        AppendVmOption(arg, NULL);
+// What the launcher does for an option it answers or takes itself.
+static ParseStep Answer(OptionParse* parse, const ScannedArgument* scanned) {
+    int* exitStatus = parse->exitStatus;
+    switch (scanned->answer) {
+        case answerUsage:
+            ShowUsage(parse->facts);
+            *exitStatus = exitSuccess;
+            return endLaunch;
+        case answerNonStandardUsage:
+            *exitStatus = ShowNonStandardUsage();
+            return endLaunch;
+        case answerJpifHelp:
+            ShowJpifHelp();
+            *exitStatus = exitSuccess;
+            return endLaunch;
+        case answerExeJarHelp:
+            ShowExeJarHelp();
+            *exitStatus = exitSuccess;
+            return endLaunch;
+        case answerFullVersion:
+            fprintf(stderr, "%s full version \"%s\"\n", parse->facts->launcherName,
+                    FullVersionText(parse->facts->release));
+            *exitStatus = exitSuccess;
+            return endLaunch;
+        case answerVersion:
+            parse->target->versionOnly = true;
+            if (scanned->toStandardOutput) parse->target->versionToStandardOutput = true;
+            return endParsing;
+        case answerShowVersion:
+            parse->target->versionAndRun = true;
+            if (scanned->toStandardOutput) parse->target->versionToStandardOutput = true;
+            return nextArgument;
+        case answerDisableArgumentFiles:
+            break;
     }
     return nextArgument;
 }
 
-bool ParseLauncherOptions(int* argc, char*** argv, char** jarFile, char** className,
-                          int* exitStatus) {
+// An option for the VM, translated into its spelling where the launcher's
+// old options have another.
+static void PassOn(OptionParse* parse, char* arg) {
+    const char* translation;
+    if ((translation = TranslatedOption(arg)) != NULL) {
+        AppendVmOption(parse->list, (char*)translation, NULL);
+    } else if (StartsWith(arg, "-prof")) {
+        AppendVmOption(parse->list, ProfilerOption(arg), NULL);
+    } else if (StartsWith(arg, "-ss") || StartsWith(arg, "-oss") || StartsWith(arg, "-ms") ||
+               StartsWith(arg, "-mx")) {
+        AppendVmOption(parse->list, FormatText("-X%s", arg + 1), NULL);
+    } else if (IsRetiredOption(arg)) {
+        fprintf(stderr, "Warning: %s option is no longer supported.\n", arg);
+    } else {
+        AppendVmOption(parse->list, arg, NULL);
+    }
+}
+
+// Examines one option (already known to begin with '-').
+static ParseStep ParseOption(OptionParse* parse) {
+    char* arg = parse->args.values[parse->next++];
+    ScannedArgument scanned = ScanArgument(arg, IsModernRuntime(parse->facts->release));
+    bool valueThere = parse->next < parse->args.count;
+    switch (scanned.kind) {
+        case argumentValue:
+            return TakeValue(parse, scanned.option, arg, valueThere ? parse->args.values[parse->next++] : NULL,
+                             false);
+        case argumentJoinedValue:
+            return TakeValue(parse, scanned.option, arg, scanned.value, true);
+        case argumentModule:
+            return TakeModule(parse, arg, valueThere ? parse->args.values[parse->next++] : NULL);
+        case argumentJoinedModule:
+            return TakeModule(parse, arg, scanned.value);
+        case argumentJar:
+            parse->jarFlag = true;
+            return nextArgument;
+        case argumentAnswer:
+            if (scanned.answer != answerDisableArgumentFiles) return Answer(parse, &scanned);
+            PassOn(parse, arg);
+            return nextArgument;
+        default:
+            PassOn(parse, arg);
+            return nextArgument;
+    }
+}
+
+bool ParseLauncherOptions(ArgVector args, const LaunchFacts* facts, VmOptionList* list, LaunchTarget* target,
+                          ArgVector* appArgs, int* exitStatus) {
     *exitStatus = exitFailure;
-    bool jarFlag = false;
-    int i = 0;
-    while (i < *argc && (*argv)[i] != NULL && (*argv)[i][0] == '-') {
-        ParseStep step = ParseOption(*argc, *argv, &i, &jarFlag, exitStatus);
+    memset(target, 0, sizeof *target);
+    OptionParse parse = {args, 0, facts, list, target, false, exitStatus};
+    while (parse.next < args.count && args.values[parse.next] != NULL && args.values[parse.next][0] == '-') {
+        ParseStep step = ParseOption(&parse);
         if (step == endLaunch) return false;
-        if (step == endParsing) return true;
+        if (step == endParsing) {
+            // Only the version is reported: nothing runs, and the rest of
+            // the vector stays as it is.
+            *appArgs = args;
+            return true;
+        }
         if (step == moduleNamed) {
             // Everything after the module goes to the application.
-            LogLine("module to run: %s", moduleToRun);
-            *jarFile = NULL;
-            *className = NULL;
-            *argv += i;
-            *argc -= i;
+            LogLine("module to run: %s", target->module);
+            appArgs->count = args.count - parse.next;
+            appArgs->values = args.values + parse.next;
             return true;
         }
     }
-    if (i >= *argc || (*argv)[i] == NULL) return true;
-    char* target = (*argv)[i];
-    LogLine("%s to run: %s", jarFlag ? "jar" : "class", target);
-    if (jarFlag) {
-        *jarFile = target;
-        *className = NULL;
-    } else {
-        *className = target;
-        *jarFile = NULL;
+    int i = parse.next;
+    if (i >= args.count || args.values[i] == NULL) {
+        // Nothing to run is named: the run shows the usage text.
+        *appArgs = args;
+        return true;
     }
-    *argv += i + 1;
-    *argc -= i + 1;
+    char* run = args.values[i];
+    LogLine("%s to run: %s", parse.jarFlag ? "jar" : "class", run);
+    if (parse.jarFlag)
+        target->jarFile = run;
+    else
+        target->className = run;
+    appArgs->count = args.count - i - 1;
+    appArgs->values = args.values + i + 1;
     return true;
 }

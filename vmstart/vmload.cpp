@@ -3,11 +3,11 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "launcher/launch.h"
-#include "launcher/launchlog.h"
-#include "launcher/report.h"
 #include "platform/host.h"
 #include "runtime/libarch.h"
+#include "services/launchlog.h"
+#include "services/report.h"
+#include "services/status.h"
 #include "vmstart/vmstart.h"
 
 // Says in the log why the library did not load: the system's code and
@@ -69,34 +69,34 @@ static void TraceInitArgs(const JavaVMInitArgs* args) {
 
 // The options the VM is created with; secrets masked, and the application's
 // arguments in the command property counted, not written.
-static void LogVmOptions(const JavaVMInitArgs* args) {
+static void LogVmOptions(const JavaVMInitArgs* args, const VmOptionList* list) {
     for (int i = 0; i < args->nOptions; i++) {
         const char* option = args->options[i].optionString;
         if (strncmp(option, commandPropertyPrefix, strlen(commandPropertyPrefix)) == 0)
             LogLine("VM option %d: %s%s (and %d application arguments)", i, commandPropertyPrefix,
-                    commandPropertyName, commandPropertyArguments);
+                    list->commandName, list->commandArguments);
         else
             LogLine("VM option %d: %s", i, MaskedOption(option));
     }
     LogLine("creating the VM with %d options", args->nOptions);
 }
 
-bool InitializeJVM(JavaVM** vm, JNIEnv** env, const VmEntryPoints* entryPoints) {
+bool InitializeJVM(JavaVM** vm, JNIEnv** env, const VmEntryPoints* entryPoints, VmOptionList* list) {
     JavaVMInitArgs args;
     memset(&args, 0, sizeof args);
     args.version = JNI_VERSION_1_2;
-    args.nOptions = vmOptionCount;
-    args.options = vmOptions;
+    args.nOptions = list->count;
+    args.options = list->options;
     // An option the VM does not know must fail the launch, not be dropped.
     args.ignoreUnrecognized = JNI_FALSE;
     if (traceEnabled) TraceInitArgs(&args);
-    if (LaunchLogOpen()) LogVmOptions(&args);
+    if (LaunchLogOpen()) LogVmOptions(&args, list);
     FlushOutput();
     jint result = entryPoints->createVm(vm, (void**)env, &args);
     LogLine("JNI_CreateJavaVM returned %ld", (long)result);
-    free(vmOptions);
-    vmOptions = NULL;
-    vmOptionCount = 0;
-    vmOptionCapacity = 0;
+    free(list->options);
+    list->options = NULL;
+    list->count = 0;
+    list->capacity = 0;
     return result == JNI_OK;
 }

@@ -1,27 +1,105 @@
-// VM startup: the launcher's options turned into the VM option list, and
-// the VM library loaded and the VM created from that list.
+// VM startup: the VM chosen and its library found, the launcher's options
+// turned into the VM option list, and the VM library loaded and the VM
+// created from that list.
 #ifndef VMSTART_H
 #define VMSTART_H
 
+#include "help/help.h"
 #include "platform/jvm.h"
+#include "runtime/release.h"
+#include "runtime/runtime.h"
+#include "services/arglist.h"
+
+// ---- VM selection -----------------------------------------------------
+
+// What the VM selection makes of the arguments: the VM type chosen and the
+// vector without the VM-selecting options.
+struct VmSelection {
+    const char* vmType;
+    ArgVector args;
+};
+
+// Takes the VM-selecting options out of args (argv[0] first) and chooses
+// the VM type: the last one selected, else alternateVm (the environment's
+// JDK_ALTERNATE_VM, NULL when unset), else the table's default; modern
+// says whether the Java 9 forms count. Ends the process on an alias it
+// cannot resolve or a VM marked ERROR.
+VmSelection SelectVmType(const VmTable* table, ArgVector args, const char* alternateVm, bool modern);
+
+// Forms the VM library's path for the type into *path and returns whether
+// anything exists there.
+bool MakeJvmLibraryPath(const char* jreHome, const char* vmType, char** path);
+
+// ---- The VM option list -----------------------------------------------
 
 // The VM option list, in the order the options were appended. The list
-// owns its array, not the option texts.
-extern JavaVMOption* vmOptions;
-extern int vmOptionCount;
-extern int vmOptionCapacity;
+// owns its array, not the option texts. Start from all zeros.
+struct VmOptionList {
+    JavaVMOption* options;
+    int count;
+    int capacity;
+    // What the command property holds: the class, jar or module (borrowed)
+    // and the number of application arguments after it, for the launch
+    // log, which counts them without writing them.
+    const char* commandName;
+    int commandArguments;
+};
 
-// Set by "-version" and "-showversion".
-extern bool versionOnly;
-extern bool versionAndRun;
+// Appends one option; the text itself is stored, not a copy.
+void AppendVmOption(VmOptionList* list, char* optionString, void* extraInfo);
 
-// Set by --version and --show-version (Java 9 and later): the report goes
-// to standard output, and --show-version writes no line feed of its own.
-extern bool versionToStandardOutput;
+// Appends "-Djava.class.path=" followed by path.
+void AddClassPathOption(VmOptionList* list, const char* path);
 
-// The module to run, "<module>[/<mainclass>]" as -m, --module or --module=
-// gave it (borrowed from the argument vector); NULL when none was named.
-extern const char* moduleToRun;
+// The command property's text before its value.
+extern const char* const commandPropertyPrefix;
+
+// What the launcher options name to run, and the version report they ask
+// for.
+struct LaunchTarget {
+    char* jarFile;       // -jar's jar (borrowed from the argument vector), or NULL
+    char* className;     // the class named, or NULL
+    const char* module;  // "<module>[/<mainclass>]" of -m, --module or --module=, or NULL
+    bool versionOnly;    // -version, --version
+    bool versionAndRun;  // -showversion, --show-version
+    bool versionToStandardOutput;  // --version, --show-version: the report on standard output
+};
+
+// Appends "-Dsun.java.command=" with the class, jar or module of target and
+// the application arguments; nothing when none was named.
+void AddCommandProperty(VmOptionList* list, const LaunchTarget* target, ArgVector appArgs);
+
+// Parses the launcher options of args (without the program's name) into
+// the option list, on the runtime and with the names facts gives. True: go
+// on and create the VM; *target says what to run and *appArgs holds the
+// application's arguments. False: end the launch with *exitStatus, which
+// an option such as -help has already answered.
+bool ParseLauncherOptions(ArgVector args, const LaunchFacts* facts, VmOptionList* list, LaunchTarget* target,
+                          ArgVector* appArgs, int* exitStatus);
+
+// ---- The Java 9 command line ----------------------------------------------
+
+// The most bytes an argument file may hold (64 MiB): build tools write class
+// paths of many megabytes, and a file larger than this is taken for a
+// mistake.
+enum { maxArgumentFileSize = 64 << 20 };
+
+// A new vector (argv[0] first, the texts copies) with the options of
+// javaOptions (the environment's JDK_JAVA_OPTIONS, NULL when unset) after
+// argv[0] and every argument file among the launcher options expanded in
+// its place, up to the class, the jar or the module to run. Ends the launch
+// with its box (status 1) on an argument file it cannot read, on an
+// unmatched quote in JDK_JAVA_OPTIONS, and on an option the variable may
+// not hold.
+ArgVector ExpandModernArguments(ArgVector args, const char* javaOptions);
+
+// Adds the VM options the manifest of jarFile asks for (Add-Opens,
+// Add-Exports and, on Java 22 and later, Enable-Native-Access), in that
+// order. A jar that cannot be read adds nothing. Ends the launch with its
+// box (status 1) on an Enable-Native-Access other than ALL-UNNAMED.
+void AddManifestOptions(VmOptionList* list, const char* jarFile, const RuntimeRelease* release);
+
+// ---- Loading and creating the VM ------------------------------------------
 
 // The two entry points resolved from the VM library.
 struct VmEntryPoints {
@@ -29,36 +107,11 @@ struct VmEntryPoints {
     GetDefaultJavaVMInitArgsFunction getDefaultArgs;
 };
 
-// Appends one option; the text itself is stored, not a copy.
-void AppendVmOption(char* optionString, void* extraInfo);
-
-// Appends "-Djava.class.path=" followed by path.
-void AddClassPathOption(const char* path);
-
-// Appends "-Dsun.java.command=" with the class or jar and the application
-// arguments; nothing when neither a class nor a jar was named.
-// The command property's text before its value, and what the last
-// AddCommandProperty put in it: the class or jar (borrowed from the
-// argument vector) and the number of application arguments after it.
-extern const char* const commandPropertyPrefix;
-extern const char* commandPropertyName;
-extern int commandPropertyArguments;
-
-void AddCommandProperty(const char* className, const char* jarFile, int appArgc,
-                        char** appArgv);
-
-// Parses the launcher options (argv without the program name). True: go on
-// and create the VM, argc/argv are then the application arguments and at
-// most one of *jarFile, *className is set. False: end the launch with
-// *exitStatus, which an option such as -help has already answered.
-bool ParseLauncherOptions(int* argc, char*** argv, char** jarFile, char** className,
-                          int* exitStatus);
-
 // Loads the VM library and resolves both entry points. On failure the
 // message box has been shown.
 bool LoadJavaVM(const char* vmLibraryPath, VmEntryPoints* entryPoints);
 
 // Creates the VM from the option list, then releases the list's array.
-bool InitializeJVM(JavaVM** vm, JNIEnv** env, const VmEntryPoints* entryPoints);
+bool InitializeJVM(JavaVM** vm, JNIEnv** env, const VmEntryPoints* entryPoints, VmOptionList* list);
 
 #endif

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -11,8 +12,16 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "launcher/report.h"
+#include "base/memory.h"
+#include "base/text.h"
 #include "platform/host.h"
+
+// ---- The process's start -----------------------------------------------
+
+void HostStartProcess(void) {
+    // Texts are in the system's character set, as the user's locale says.
+    setlocale(LC_ALL, "");
+}
 
 // ---- The running executable -------------------------------------------
 
@@ -152,13 +161,7 @@ void HostForEachJar(const char* directory, void (*onJar)(const char* name, void*
     struct dirent* entry;
     while ((entry = readdir(dir)) != NULL) {
         if (!IsJarName(entry->d_name)) continue;
-        if (count == capacity) {
-            capacity = capacity == 0 ? 64 : capacity * 2;
-            char** grown = (char**)AllocOrExit(sizeof(char*) * capacity);
-            if (count != 0) memcpy(grown, names, sizeof(char*) * count);
-            free(names);
-            names = grown;
-        }
+        GrowItems(&names, count, count + 1, &capacity, (size_t)64);
         names[count++] = CopyText(entry->d_name);
     }
     closedir(dir);
@@ -217,13 +220,7 @@ void HostForEachInstalledRuntime(void (*onDirectory)(const char* path, void* con
             free(real);
             continue;
         }
-        if (count == capacity) {
-            capacity = capacity == 0 ? 16 : capacity * 2;
-            char** grown = (char**)AllocOrExit(sizeof(char*) * capacity);
-            if (count != 0) memcpy(grown, paths, sizeof(char*) * count);
-            free(paths);
-            paths = grown;
-        }
+        GrowItems(&paths, count, count + 1, &capacity, (size_t)16);
         paths[count++] = CopyText(real);
         free(real);
     }

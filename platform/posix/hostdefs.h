@@ -13,8 +13,6 @@
 #define HOST_ARCH_BITS 64
 // The architecture as a runtime names it (its os.arch).
 #define HOST_ARCH_NAME "amd64"
-// The ELF class (EI_CLASS) of this architecture's executables and libraries.
-#define HOST_ARCH_MACHINE 2
 // The launcher build to suggest for a runtime of the other architecture.
 #define HOST_OTHER_ARCH_LAUNCHER "a 32-bit build of the launcher"
 #else
@@ -26,7 +24,6 @@
 #define HOST_FILE_SEPARATOR_TEXT "/"
 // Separates the entries of a class path.
 #define HOST_PATH_SEPARATOR ':'
-#define HOST_PATH_SEPARATOR_TEXT ":"
 
 // A runtime home is recognised by this file (only its existence counts).
 #define HOST_PROBE_FILE "lib/libjava.so"

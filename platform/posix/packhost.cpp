@@ -5,7 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "pack/packcore.h"
+#include "base/bytes.h"
+#include "base/memory.h"
 #include "platform/packhost.h"
 
 struct HostNewFile {
@@ -51,7 +52,7 @@ bool HostSameFile(const char* a, const char* b) {
 }
 
 // UTF-8, strictly: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool HostTextToUtf16(const char* text, TextBuffer* utf16) {
+bool HostTextToUtf16(const char* text, ByteBuffer* utf16) {
     const unsigned char* c = (const unsigned char*)text;
     while (*c != '\0') {
         unsigned long point;
@@ -81,10 +82,10 @@ bool HostTextToUtf16(const char* text, TextBuffer* utf16) {
             return false;
         if (point >= 0x10000) {
             point -= 0x10000;
-            Append16(utf16, (uint16_t)(0xD800 | point >> 10));
-            Append16(utf16, (uint16_t)(0xDC00 | (point & 0x3FF)));
+            AppendLe16(utf16, (uint16_t)(0xD800 | point >> 10));
+            AppendLe16(utf16, (uint16_t)(0xDC00 | (point & 0x3FF)));
         } else {
-            Append16(utf16, (uint16_t)point);
+            AppendLe16(utf16, (uint16_t)point);
         }
     }
     return true;

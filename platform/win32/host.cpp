@@ -7,9 +7,17 @@
 #include <string.h>
 #include <sys/stat.h>
 
-#include "launcher/report.h"
+#include "base/memory.h"
+#include "base/text.h"
 #include "platform/host.h"
 #include "platform/win32/variant.h"
+
+// ---- The process's start -----------------------------------------------
+
+void HostStartProcess(void) {
+    // Texts are in the system's code page, as its default locale says.
+    SetThreadLocale(GetSystemDefaultLCID());
+}
 
 // ---- The running executable -------------------------------------------
 

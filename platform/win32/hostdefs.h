@@ -15,8 +15,6 @@
 #define HOST_ARCH_BITS 64
 // The architecture as a runtime names it (its lib directory).
 #define HOST_ARCH_NAME "amd64"
-// The Machine field of the PE header of this architecture's executables and libraries.
-#define HOST_ARCH_MACHINE 0x8664
 // The launcher build to suggest for a runtime of the other architecture.
 #define HOST_OTHER_ARCH_LAUNCHER "the 32-bit launcher (win32\\launcher.exe)"
 #else
@@ -24,8 +22,6 @@
 #define HOST_ARCH_BITS 32
 // The architecture as a runtime names it (its lib directory).
 #define HOST_ARCH_NAME "i386"
-// The Machine field of the PE header of this architecture's executables and libraries.
-#define HOST_ARCH_MACHINE 0x014c
 // The launcher build to suggest for a runtime of the other architecture.
 #define HOST_OTHER_ARCH_LAUNCHER "the 64-bit launcher (win64\\launcher.exe)"
 #endif
@@ -35,7 +31,6 @@
 #define HOST_FILE_SEPARATOR_TEXT "\\"
 // Separates the entries of a class path.
 #define HOST_PATH_SEPARATOR ';'
-#define HOST_PATH_SEPARATOR_TEXT ";"
 
 // A runtime home is recognised by this file (only its existence counts).
 #define HOST_PROBE_FILE "bin\\java.dll"

@@ -3,7 +3,8 @@
 
 #include <stdlib.h>
 
-#include "pack/packcore.h"
+#include "base/bytes.h"
+#include "base/memory.h"
 #include "platform/packhost.h"
 #include "platform/win32/variant.h"
 
@@ -67,13 +68,13 @@ bool HostSameFile(const char* a, const char* b) {
 }
 
 // The system's code page, as the C library's command line is.
-bool HostTextToUtf16(const char* text, TextBuffer* utf16) {
+bool HostTextToUtf16(const char* text, ByteBuffer* utf16) {
     if (text[0] == '\0') return true;
     int units = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text, -1, NULL, 0);
     if (units <= 0) return false;
     WCHAR* wide = (WCHAR*)AllocOrExit(sizeof(WCHAR) * (size_t)units);
     MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text, -1, wide, units);
-    for (int i = 0; i + 1 < units; i++) Append16(utf16, (uint16_t)wide[i]);
+    for (int i = 0; i + 1 < units; i++) AppendLe16(utf16, (uint16_t)wide[i]);
     free(wide);
     return true;
 }

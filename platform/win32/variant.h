@@ -1,6 +1,6 @@
 // Which of the two Windows programs this executable is: the windowed
-// launcher or the console variant. The entry point (main.cpp, compiled for
-// each executable on its own) defines it; the host reads it.
+// launcher or the console variant. variant.cpp, compiled for each executable
+// on its own, defines it; the host reads it.
 #ifndef VARIANT_H
 #define VARIANT_H
 

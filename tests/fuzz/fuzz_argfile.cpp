@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "fuzz_common.h"
-#include "launcher/report.h"
+#include "services/report.h"
 #include "vmstart/argfile.h"
-#include "vmstart/arglist.h"
+#include "services/arglist.h"
 
 namespace {
 

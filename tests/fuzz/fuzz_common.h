@@ -152,11 +152,10 @@ inline void RemoveTree(const std::string& path) {
 
 // ---- The model of the core's text files --------------------------------
 
-// The lines the core reads from a file holding bytes: a byte 0x1A ends the
-// file, a carriage return directly before a line feed is dropped, a line
-// feed ends a line (a last line without one still counts when it holds any
-// byte), and a NUL byte ends a line's text.
-inline std::vector<std::string> TextLines(const uint8_t* data, size_t size) {
+// The text the hosts' text read gives of a file holding bytes: a byte 0x1A
+// ends the file, and a carriage return directly before a line feed is
+// dropped. The readers of text files parse this form.
+inline std::string AsTextRead(const uint8_t* data, size_t size) {
   size_t end = 0;
   while (end < size && data[end] != 0x1A) end++;
   std::string text;
@@ -164,6 +163,14 @@ inline std::vector<std::string> TextLines(const uint8_t* data, size_t size) {
     if (data[i] == '\r' && i + 1 < end && data[i + 1] == '\n') continue;
     text += (char)data[i];
   }
+  return text;
+}
+
+// The lines the core reads from a file holding bytes: its text as read
+// (AsTextRead), a line feed ending a line (a last line without one still
+// counts when it holds any byte), and a NUL byte ending a line's text.
+inline std::vector<std::string> TextLines(const uint8_t* data, size_t size) {
+  std::string text = AsTextRead(data, size);
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < text.size()) {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fuzz_common.h"
-#include "launcher/report.h"
-#include "vmstart/arglist.h"
+#include "services/report.h"
+#include "services/arglist.h"
 #include "vmstart/envoptions.h"
 
 namespace {

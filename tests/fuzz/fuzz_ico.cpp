@@ -68,15 +68,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t* bytes = fuzz::ExactCopy(data, size);
-  TextBuffer images = {NULL, 0, 0};
+  ItemList<IconImage> images = {NULL, 0, 0};
   bool read = ReadIconFile(bytes, size, &images);
   std::vector<ModelImage> expected;
   bool modelRead = Model(std::string((const char*)data, size), &expected);
   FUZZ_CHECK(read == modelRead, std::string(read ? "read" : "refused") + ", the model " +
                                     (modelRead ? "reads it" : "refuses it") + (read ? "" : ": " + std::string(packError)));
   if (read) {
-    FUZZ_CHECK(ItemCount(&images, sizeof(IconImage)) == expected.size(), "image count");
-    const IconImage* got = (const IconImage*)images.text;
+    FUZZ_CHECK(images.count == expected.size(), "image count");
+    const IconImage* got = images.items;
     for (size_t i = 0; i < expected.size(); i++) {
       const ModelImage& e = expected[i];
       FUZZ_CHECK(got[i].width == e.width && got[i].height == e.height && got[i].colors == e.colors &&
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  "image " + std::to_string(i + 1) + " differs from the model");
     }
   }
-  free(images.text);
+  FreeItemList(&images);
   free(bytes);
   return 0;
 }

@@ -1,10 +1,11 @@
-// Fuzz target: the jvm.cfg reader. The input is written to
-// <temporary home>/lib/jvm.cfg and LoadVmConfig reads it; the table is
-// compared with the entries a model of the format gives. A table with
-// entries is then used as the launcher uses it: the usage text lists it,
-// and each of its first entries is selected by name through SelectVmType,
-// whose answer (a VM type, or the end of the launch) is compared with a
-// model of the alias rules. Linked with -Wl,--wrap=exit (fuzz_exit.h).
+// Fuzz target: the jvm.cfg reader. The input is a jvm.cfg file's bytes;
+// the harness gives ParseVmConfig the text the hosts' text read makes of
+// them, from memory, and the table is compared with the entries a model of
+// the format gives. A table with entries is then used as the launcher uses
+// it: the usage text lists it, and each of its first entries is selected
+// by name through SelectVmType, whose answer (a VM type, or the end of the
+// launch) is compared with a model of the alias rules. Linked with
+// -Wl,--wrap=exit (fuzz_exit.h).
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -15,16 +16,14 @@
 #include "fuzz_common.h"
 #include "fuzz_exit.h"
 #include "help/help.h"
-#include "launcher/launch.h"
 #include "runtime/runtime.h"
+#include "vmstart/vmstart.h"
 
 namespace {
 
-std::string home;
-
-void RemoveHome() {
-  fuzz::RemoveTree(home);
-}
+VmTable vmTable;
+RuntimeRelease noRelease = {nullptr, nullptr};
+LaunchFacts facts = {"java", &vmTable, &noRelease};
 
 struct Entry {
   std::string name;
@@ -137,7 +136,14 @@ void CheckSelection(const std::vector<Entry>& entries, const std::string& option
   char** argv = vector;
   const char* vmType = nullptr;
   int status = 0;
-  bool returned = fuzz::CallCatchingExit([&] { vmType = SelectVmType(&argc, &argv); }, &status);
+  bool returned = fuzz::CallCatchingExit(
+      [&] {
+        VmSelection selection = SelectVmType(&vmTable, ArgVector{argc, argv}, nullptr, false);
+        vmType = selection.vmType;
+        argc = selection.args.count;
+        argv = selection.args.values;
+      },
+      &status);
   std::string context = "selecting with " + fuzz::Shown(option) + ": ";
   if (!returned) {
     FUZZ_CHECK(expected.ends, context + "the launch ended, expected VM type " +
@@ -158,18 +164,15 @@ void CheckSelection(const std::vector<Entry>& entries, const std::string& option
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz::QuietArguments(argc, argv);
-  home = fuzz::MakeTempDir("jvmcfg");
-  FUZZ_CHECK(mkdir((home + "/lib").c_str(), 0755) == 0, "mkdir " + home + "/lib");
-  atexit(RemoveHome);
-  unsetenv("JDK_ALTERNATE_VM");
-  launcherName = "java";
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::WriteBytes(home + "/lib/jvm.cfg", data, size);
+  std::string read = fuzz::AsTextRead(data, size);
+  uint8_t* text = fuzz::ExactCopy(read.data(), read.size());
   vmTable = VmTable{nullptr, 0, 0};
-  int count = LoadVmConfig(home.c_str());
+  int count = ParseVmConfig((const char*)text, read.size(), "/fuzz/lib/jvm.cfg", &vmTable);
+  free(text);
 
   std::vector<Entry> expected = ExpectedEntries(data, size);
   FUZZ_CHECK(count == vmTable.count, "returned " + std::to_string(count) + ", table holds " +
@@ -197,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   if (count > 0) {
-    ShowUsage();
+    ShowUsage(&facts);
     for (int i = 0; i < count && i < 8; i++) CheckSelection(expected, expected[i].name);
     // An entry named through -J, and an alternate VM option.
     CheckSelection(expected, "-J" + expected[0].name);
@@ -207,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The core never frees the aliases; the harness does, so that memory
   // stays flat over millions of runs.
   for (int i = 0; i < count; i++) free(vmTable.entries[i].alias);
-  ReleaseVmTable();
+  ReleaseVmTable(&vmTable);
   vmTable = VmTable{nullptr, 0, 0};
   return 0;
 }

@@ -5,7 +5,7 @@
 // Input: one control byte, then texts separated by NUL bytes.
 //   control & 7   number of jpif rows minus one (1 to 8 rows, taken from
 //                 the first texts; "1.4" when there is no text at all)
-//   control & 8   JDK_ALTERNATE_VM is set to "altvm"
+//   control & 8   JDK_ALTERNATE_VM is "altvm"
 //   control & 16  the next text is argv[0] (else "/opt/app/bin/launcher")
 // The remaining texts are the user's arguments. A row "$JARS_PATH$" stands
 // for the jars path.
@@ -27,7 +27,7 @@
 #include "appdesc/appdesc.h"
 #include "fuzz_common.h"
 #include "fuzz_exit.h"
-#include "launcher/launch.h"
+#include "help/help.h"
 #include "runtime/runtime.h"
 #include "vmstart/vmstart.h"
 
@@ -59,11 +59,13 @@ char defaultProgram[] = "/opt/app/bin/launcher";
 char defaultSelector[] = "1.4";
 const char* const jarsPlaceholder = "$JARS_PATH$";
 
-std::string home;
-
-void RemoveHome() {
-  fuzz::RemoveTree(home);
-}
+// The state of one launch, as the launch sequence holds it.
+VmTable vmTable;
+RuntimeRelease noRelease = {nullptr, nullptr};
+LaunchFacts facts = {nullptr, &vmTable, &noRelease};
+JpifRows jpifRows;
+VmOptionList optionList;
+LaunchTarget launchTarget;
 
 // The VM types SelectVmType may answer with for this table.
 bool IsTableType(const char* type) {
@@ -80,28 +82,20 @@ std::string ShownVector(int argc, char** argv) {
 }
 
 void ResetState() {
-  free(vmOptions);
-  vmOptions = nullptr;
-  vmOptionCount = 0;
-  vmOptionCapacity = 0;
-  versionOnly = false;
-  versionAndRun = false;
-  jreSelector = nullptr;
-  launcherName = nullptr;
-  for (int i = 0; i < maxJpifRows; i++) jpifRows[i] = nullptr;
-  jpifRowCount = 0;
+  free(optionList.options);
+  optionList = VmOptionList{};
+  launchTarget = LaunchTarget{};
+  facts.launcherName = nullptr;
+  for (int i = 0; i < maxJpifRows; i++) jpifRows.rows[i] = nullptr;
+  jpifRows.count = 0;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz::QuietArguments(argc, argv);
-  home = fuzz::MakeTempDir("options");
-  FUZZ_CHECK(mkdir((home + "/lib").c_str(), 0755) == 0, "mkdir " + home + "/lib");
-  atexit(RemoveHome);
-  fuzz::WriteBytes(home + "/lib/jvm.cfg", (const uint8_t*)vmConfig, strlen(vmConfig));
-  FUZZ_CHECK(LoadVmConfig(home.c_str()) == 18, "the fixed table has 18 entries");
-  jarsPath = jarsPathText;
+  FUZZ_CHECK(ParseVmConfig(vmConfig, strlen(vmConfig), "/fuzz/lib/jvm.cfg", &vmTable) == 18,
+             "the fixed table has 18 entries");
   return 0;
 }
 
@@ -109,10 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   ResetState();
   const uint8_t control = data[0];
-  if (control & 8)
-    setenv("JDK_ALTERNATE_VM", "altvm", 1);
-  else
-    unsetenv("JDK_ALTERNATE_VM");
+  const char* alternateVm = (control & 8) ? "altvm" : nullptr;
 
   // Every text lives in one buffer, so that the harness can tell the
   // caller's texts from the blocks the core allocated.
@@ -127,13 +118,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t next = 0;
   int rowCount = 1 + (control & 7);
   if (texts.empty()) {
-    jpifRows[0] = defaultSelector;
+    jpifRows.rows[0] = defaultSelector;
     rowCount = 1;
   } else {
     if ((size_t)rowCount > texts.size()) rowCount = (int)texts.size();
-    for (int i = 0; i < rowCount; i++) jpifRows[i] = texts[next++];
+    for (int i = 0; i < rowCount; i++) jpifRows.rows[i] = texts[next++];
   }
-  jpifRowCount = rowCount;
+  jpifRows.count = rowCount;
   std::vector<char*> original;
   original.push_back((control & 16) && next < texts.size() ? texts[next++] : defaultProgram);
   while (next < texts.size()) original.push_back(texts[next++]);
@@ -143,13 +134,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // ---- jpif mode: the rows stand before the user's arguments
   int argc = (int)original.size();
   char** argv = userVector.data();
-  FUZZ_CHECK(ChooseStartMode(rowCount, &argc, &argv), "jpif mode not chosen");
+  StartMode mode;
+  FUZZ_CHECK(ChooseStartMode(defaultProgram, &jpifRows, jarsPathText, ArgVector{argc, argv}, &mode),
+             "jpif mode not chosen");
+  argc = mode.args.count;
+  argv = mode.args.values;
   char** rebuilt = argv;
-  FUZZ_CHECK(jreSelector == jpifRows[0], "the selector is not row 1");
+  FUZZ_CHECK(mode.jreSelector == jpifRows.rows[0], "the selector is not row 1");
   std::vector<char*> expectedRebuilt;
   expectedRebuilt.push_back(original[0]);
   for (int k = 1; k < rowCount; k++)
-    expectedRebuilt.push_back(strcmp(jpifRows[k], jarsPlaceholder) == 0 ? jarsPath : jpifRows[k]);
+    expectedRebuilt.push_back(strcmp(jpifRows.rows[k], jarsPlaceholder) == 0 ? jarsPathText : jpifRows.rows[k]);
   expectedRebuilt.insert(expectedRebuilt.end(), original.begin() + 1, original.end());
   FUZZ_CHECK(argc == (int)expectedRebuilt.size(), "the rebuilt vector has " + std::to_string(argc) +
                                                       " entries, expected " +
@@ -160,7 +155,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // ---- VM selection: takes out the VM-selecting options
   const char* vmType = nullptr;
   int status = 0;
-  bool selected = fuzz::CallCatchingExit([&] { vmType = SelectVmType(&argc, &argv); }, &status);
+  bool selected = fuzz::CallCatchingExit(
+      [&] {
+        VmSelection selection = SelectVmType(&vmTable, ArgVector{argc, argv}, alternateVm, false);
+        vmType = selection.vmType;
+        argc = selection.args.count;
+        argv = selection.args.values;
+      },
+      &status);
   if (!selected) {
     FUZZ_CHECK(status == 1, "the VM selection ended with status " + std::to_string(status));
     free(rebuilt);
@@ -189,10 +191,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(argv[0] == original[0], "the program name moved");
 
   // ---- the launcher's options
-  launcherName = strrchr(argv[0], '/') != nullptr ? strrchr(argv[0], '/') + 1 : argv[0];
+  facts.launcherName = strrchr(argv[0], '/') != nullptr ? strrchr(argv[0], '/') + 1 : argv[0];
   argv++;
   argc--;
-  AddClassPathOption(".");
+  AddClassPathOption(&optionList, ".");
   char* jarFile = nullptr;
   char* className = nullptr;
   int parseStatus = -1;
@@ -200,7 +202,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int appArgc = argc;
   char** appArgv = argv;
   bool returned = fuzz::CallCatchingExit(
-      [&] { goOn = ParseLauncherOptions(&appArgc, &appArgv, &jarFile, &className, &parseStatus); },
+      [&] {
+        ArgVector app = {appArgc, appArgv};
+        goOn = ParseLauncherOptions(ArgVector{argc, argv}, &facts, &optionList, &launchTarget, &app, &parseStatus);
+        appArgc = app.count;
+        appArgv = app.values;
+        jarFile = launchTarget.jarFile;
+        className = launchTarget.className;
+      },
       &status);
   FUZZ_CHECK(returned, "the option parser ended the process with status " + std::to_string(status));
   if (!goOn) {
@@ -213,34 +222,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* target = jarFile != nullptr ? jarFile : className;
     if (target != nullptr) {
       FUZZ_CHECK(appArgv > argv && appArgv[-1] == target, "the class or jar is not the entry before the arguments");
-      FUZZ_CHECK(!versionOnly, "a class after -version");
+      FUZZ_CHECK(!launchTarget.versionOnly, "a class after -version");
     }
-    if (jarFile != nullptr) AddClassPathOption(jarFile);
-    int before = vmOptionCount;
-    AddCommandProperty(className, jarFile, appArgc, appArgv);
+    if (jarFile != nullptr) AddClassPathOption(&optionList, jarFile);
+    int before = optionList.count;
+    AddCommandProperty(&optionList, &launchTarget, ArgVector{appArgc, appArgv});
     if (target != nullptr) {
       std::string command = std::string("-Dsun.java.command=") + target;
       for (int i = 0; i < appArgc; i++) command += std::string(" ") + appArgv[i];
-      FUZZ_CHECK(vmOptionCount == before + 1 && command == vmOptions[vmOptionCount - 1].optionString,
-                 "command property " + fuzz::Shown(vmOptions[vmOptionCount - 1].optionString) +
+      FUZZ_CHECK(optionList.count == before + 1 && command == optionList.options[optionList.count - 1].optionString,
+                 "command property " + fuzz::Shown(optionList.options[optionList.count - 1].optionString) +
                      ", expected " + fuzz::Shown(command));
     } else {
-      FUZZ_CHECK(vmOptionCount == before, "a command property without a class or jar");
+      FUZZ_CHECK(optionList.count == before, "a command property without a class or jar");
     }
   }
 
-  FUZZ_CHECK(vmOptionCount >= 1 && vmOptionCount <= vmOptionCapacity && vmOptions != nullptr,
-             "option list of " + std::to_string(vmOptionCount) + " in " + std::to_string(vmOptionCapacity));
-  FUZZ_CHECK(strcmp(vmOptions[0].optionString, "-Djava.class.path=.") == 0, "the first option moved");
+  FUZZ_CHECK(optionList.count >= 1 && optionList.count <= optionList.capacity && optionList.options != nullptr,
+             "option list of " + std::to_string(optionList.count) + " in " + std::to_string(optionList.capacity));
+  FUZZ_CHECK(strcmp(optionList.options[0].optionString, "-Djava.class.path=.") == 0, "the first option moved");
   std::set<const char*> freed;
-  for (int i = 0; i < vmOptionCount; i++) {
-    char* option = vmOptions[i].optionString;
-    FUZZ_CHECK(option != nullptr && vmOptions[i].extraInfo == nullptr, "option " + std::to_string(i));
+  for (int i = 0; i < optionList.count; i++) {
+    char* option = optionList.options[i].optionString;
+    FUZZ_CHECK(option != nullptr && optionList.options[i].extraInfo == nullptr, "option " + std::to_string(i));
     FUZZ_CHECK(option[0] == '-', "option " + std::to_string(i) + " " + fuzz::Shown(option));
     // The options the core formatted are freed here, so that memory stays
     // flat; the caller's texts and the core's constant texts are not.
     bool callerText = option >= bufferStart && option < bufferEnd;
-    if (!callerText && option != jarsPath && __sanitizer_get_ownership(option) &&
+    if (!callerText && option != jarsPathText && __sanitizer_get_ownership(option) &&
         freed.insert(option).second)
       free(option);
   }

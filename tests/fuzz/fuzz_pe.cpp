@@ -19,7 +19,7 @@ namespace {
 
 std::string Key(const ResourceId& id) {
   if (!id.named) return "#" + std::to_string(id.number);
-  return "$" + std::string(id.name.units.text != nullptr ? id.name.units.text : "", id.name.units.length);
+  return "$" + std::string(id.name.units.bytes != nullptr ? (const char*)id.name.units.bytes : "", id.name.units.length);
 }
 
 // Each resource: its type, name, language and code page as one text, and
@@ -40,8 +40,8 @@ struct Entry {
 
 std::vector<Entry> Contents(const PeImage& image) {
   std::vector<Entry> contents;
-  const Resource* all = (const Resource*)image.resources.text;
-  for (size_t i = 0; i < ItemCount(&image.resources, sizeof(Resource)); i++)
+  const Resource* all = image.resources.items;
+  for (size_t i = 0; i < image.resources.count; i++)
     contents.push_back({Key(all[i].type) + "/" + Key(all[i].name) + "/" + std::to_string(all[i].language) + "/" +
                             std::to_string(all[i].codePage),
                         (const uint8_t*)all[i].data, all[i].size});
@@ -60,28 +60,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t* bytes = fuzz::ExactCopy(data, size);
   PeImage image;
   if (ReadPeImage(bytes, size, &image)) {
-    const Resource* all = (const Resource*)image.resources.text;
-    size_t count = ItemCount(&image.resources, sizeof(Resource));
+    const Resource* all = image.resources.items;
+    size_t count = image.resources.count;
     for (size_t i = 0; i < count; i++)
       FUZZ_CHECK(all[i].data >= bytes && all[i].data + all[i].size <= bytes + size, "a resource outside the input");
-    TextBuffer out = {NULL, 0, 0};
+    ByteBuffer out = {NULL, 0, 0};
     if (WritePeImage(&image, &image.resources, &out)) {
       PeImage copy;
-      FUZZ_CHECK(ReadPeImage((const uint8_t*)out.text, out.length, &copy),
+      FUZZ_CHECK(ReadPeImage(out.bytes, out.length, &copy),
                  std::string("the copy does not read back: ") + packError);
-      size_t sections = ItemCount(&copy.sections, sizeof(PeSection));
-      FUZZ_CHECK(sections == ItemCount(&image.sections, sizeof(PeSection)), "section count");
-      FUZZ_CHECK(ItemCount(&copy.resources, sizeof(Resource)) == count, "resource count");
+      size_t sections = copy.sections.count;
+      FUZZ_CHECK(sections == image.sections.count, "section count");
+      FUZZ_CHECK(copy.resources.count == count, "resource count");
       FUZZ_CHECK(Contents(copy) == Contents(image), "the resources changed");
       uint64_t end = 0;
-      const PeSection* laid = (const PeSection*)copy.sections.text;
+      const PeSection* laid = copy.sections.items;
       for (size_t i = 0; i < sections; i++)
         if (laid[i].rawSize != 0 && (uint64_t)laid[i].rawOffset + laid[i].rawSize > end)
           end = (uint64_t)laid[i].rawOffset + laid[i].rawSize;
       FUZZ_CHECK(end == out.length, "bytes after the last section");
       FreePeImage(&copy);
     }
-    free(out.text);
+    FreeByteBuffer(&out);
   }
   FreePeImage(&image);
   free(bytes);

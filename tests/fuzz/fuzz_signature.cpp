@@ -13,19 +13,6 @@
 
 namespace {
 
-struct Memory {
-  const uint8_t* bytes;
-  size_t size;
-};
-
-size_t ReadMemory(void* source, uint64_t offset, void* buffer, size_t size) {
-  const Memory* memory = (const Memory*)source;
-  if (offset >= memory->size) return 0;
-  size_t count = memory->size - (size_t)offset < size ? memory->size - (size_t)offset : size;
-  memcpy(buffer, memory->bytes + offset, count);
-  return count;
-}
-
 // The little-endian number of width bytes at at, or -1 when they are not
 // all in text.
 int64_t Number(const std::string& text, uint64_t at, int width) {
@@ -69,9 +56,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t* bytes = fuzz::ExactCopy(data, size);
-  Memory memory = {bytes, size};
+  MemoryBytes memory = {bytes, size};
+  ByteSource source = MemoryByteSource(&memory);
   uint64_t unsignedSize = 12345;
-  bool counts = UnsignedImageSize(ReadMemory, &memory, size, &unsignedSize);
+  bool counts = UnsignedImageSize(&source, size, &unsignedSize);
   int64_t expected = Model(std::string((const char*)data, size));
   FUZZ_CHECK(counts == (expected >= 0), std::string(counts ? "counts" : "does not count") +
                                             ", the model says " + std::to_string(expected));

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "cmdline_helpers.h"
-#include "launcher/report.h"
+#include "services/report.h"
 #include "unit_helpers.h"
 #include "vmstart/argfile.h"
-#include "vmstart/arglist.h"
+#include "services/arglist.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "process.h"
-#include "vmstart/arglist.h"
+#include "services/arglist.h"
 
 using Args = std::vector<std::string>;
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "cmdline_helpers.h"
-#include "launcher/report.h"
+#include "services/report.h"
 #include "unit_helpers.h"
-#include "vmstart/arglist.h"
+#include "services/arglist.h"
 #include "vmstart/envoptions.h"
 
 namespace {

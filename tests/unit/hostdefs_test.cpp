@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "runtime/libarch.h"
 #include "process.h"
 
 namespace {
@@ -57,7 +58,7 @@ TEST(HostDefs, BothHostsDefineTheSameMacrosInTheSameOrder) {
     std::vector<std::string> win32 = FirstAppearances(DefinedNames(kWin32));
     EXPECT_EQ(win32, FirstAppearances(DefinedNames(kPosix)));
     // The macros every part of the launcher relies on are among them.
-    for (const char* name : {"JNICALL", "HOST_ARCH_BITS", "HOST_ARCH_NAME", "HOST_ARCH_MACHINE",
+    for (const char* name : {"JNICALL", "HOST_ARCH_BITS", "HOST_ARCH_NAME",
                              "HOST_OTHER_ARCH_LAUNCHER", "HOST_FILE_SEPARATOR", "HOST_VM_CONFIG_FILE"})
         EXPECT_NE(win32.end(), std::find(win32.begin(), win32.end(), name)) << name;
 }
@@ -71,8 +72,8 @@ TEST(HostDefs, EachWindowsArchitectureDefinesTheSameMacros) {
 
 TEST(HostDefs, PosixArchitectureConstantsDescribeThisBuild) {
     EXPECT_EQ(sizeof(void*) * 8, (size_t)HOST_ARCH_BITS);
-    // The ELF class of this very executable: EI_CLASS, the fifth byte.
-    std::string self = ReadFile("/proc/self/exe").substr(0, 5);
-    ASSERT_EQ(std::string("\x7f" "ELF"), self.substr(0, 4));
-    EXPECT_EQ(HOST_ARCH_MACHINE, (unsigned char)self[4]);
+    // The machine of this very executable, as its ELF header names it.
+    const char* machine = FileLibraryMachine("/proc/self/exe");
+    ASSERT_NE(machine, nullptr);
+    EXPECT_STREQ(machine, HOST_ARCH_NAME);
 }

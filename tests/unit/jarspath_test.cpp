@@ -21,11 +21,9 @@ namespace {
 std::string JarsPathFor(const std::string& executablePath, const std::string& cwd = "/") {
   char* saved = getcwd(NULL, 0);
   if (chdir(cwd.c_str()) != 0) throw std::runtime_error("chdir " + cwd);
-  jarsPath = NULL;
-  BuildJarsPath(executablePath.c_str());
+  char* jarsPath = BuildJarsPath(executablePath.c_str());
   std::string path = jarsPath != NULL ? jarsPath : "<NULL>";
   free(jarsPath);
-  jarsPath = NULL;
   if (chdir(saved) != 0) throw std::runtime_error("chdir back");
   free(saved);
   return path;

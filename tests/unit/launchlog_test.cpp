@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "launcher/launchlog.h"
+#include "services/launchlog.h"
 
 TEST(LaunchLog, SecretPropertiesAreMaskedByTheirName) {
   struct Case {

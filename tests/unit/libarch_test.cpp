@@ -42,6 +42,13 @@ std::string Shown(const char* machine) {
   return machine != nullptr ? machine : "<none>";
 }
 
+// The machine LibraryMachine reads from the bytes.
+std::string MachineOf(const std::vector<uint8_t>& bytes) {
+  MemoryBytes memory = {bytes.data(), bytes.size()};
+  ByteSource source = MemoryByteSource(&memory);
+  return Shown(LibraryMachine(&source));
+}
+
 }  // namespace
 
 TEST(LibraryMachine, PeAndElfHeadersNameTheirMachine) {
@@ -49,39 +56,39 @@ TEST(LibraryMachine, PeAndElfHeadersNameTheirMachine) {
     const char* name;
     std::vector<uint8_t> bytes;
     std::string machine;
-    uint64_t needed;
   } cases[] = {
-      {"PE i386", PeImage(0x80, 0x014c), "i386", 0},
-      {"PE amd64", PeImage(0xf8, 0x8664), "amd64", 0},
-      {"PE arm64", PeImage(0x80, 0xaa64), "other", 0},
-      {"PE header beyond the bytes read", PeImage(0x1000, 0x8664, 0x100), "<none>", 0x1000},
-      {"PE header offset near 4 GB", PeImage(0xfffffff0u, 0x8664, 0x100), "<none>", 0xfffffff0u},
-      {"MZ without a PE signature", PeImage(0x80, 0x014c, 0x100), "i386", 0},
-      {"ELF x86_64", ElfImage(2, 1, 62), "amd64", 0},
-      {"ELF i386", ElfImage(1, 1, 3), "i386", 0},
-      {"ELF aarch64", ElfImage(2, 1, 183), "other", 0},
-      {"ELF big-endian x86_64 number", ElfImage(2, 2, 62), "amd64", 0},
-      {"too short for a DOS header", std::vector<uint8_t>{'M', 'Z', 0, 0}, "<none>", 0},
-      {"neither", std::vector<uint8_t>(64, 'x'), "<none>", 0},
-      {"nothing", std::vector<uint8_t>(), "<none>", 0},
+      {"PE i386", PeImage(0x80, 0x014c), "i386"},
+      {"PE amd64", PeImage(0xf8, 0x8664), "amd64"},
+      {"PE arm64", PeImage(0x80, 0xaa64), "other"},
+      {"PE header far from the start", PeImage(0x1000, 0x8664), "amd64"},
+      {"PE header beyond the bytes", PeImage(0x1000, 0x8664, 0x100), "<none>"},
+      {"PE header offset near 4 GB", PeImage(0xfffffff0u, 0x8664, 0x100), "<none>"},
+      {"MZ without a PE signature", PeImage(0x80, 0x014c, 0x100), "i386"},
+      {"ELF x86_64", ElfImage(2, 1, 62), "amd64"},
+      {"ELF i386", ElfImage(1, 1, 3), "i386"},
+      {"ELF aarch64", ElfImage(2, 1, 183), "other"},
+      {"ELF big-endian x86_64 number", ElfImage(2, 2, 62), "amd64"},
+      {"too short for a DOS header", std::vector<uint8_t>{'M', 'Z', 0, 0}, "<none>"},
+      {"neither", std::vector<uint8_t>(64, 'x'), "<none>"},
+      {"nothing", std::vector<uint8_t>(), "<none>"},
   };
   // A signature that is not "PE\0\0" at the offset named.
-  cases[5].bytes[0x80] = 'X';
-  cases[5].machine = "<none>";
+  cases[6].bytes[0x80] = 'X';
+  cases[6].machine = "<none>";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    uint64_t needed = 99;
-    EXPECT_EQ(Shown(LibraryMachine(c.bytes.data(), c.bytes.size(), &needed)), c.machine);
-    EXPECT_EQ(needed, c.needed);
+    EXPECT_EQ(MachineOf(c.bytes), c.machine);
   }
 }
 
 TEST(LibraryMachine, SignatureReadAtItsOffset) {
-  const uint8_t amd64[] = {'P', 'E', 0, 0, 0x64, 0x86};
-  const uint8_t wrong[] = {'P', 'E', 0, 1, 0x64, 0x86};
-  EXPECT_EQ(Shown(LibraryMachineAt(amd64, sizeof amd64)), "amd64");
-  EXPECT_EQ(Shown(LibraryMachineAt(amd64, 5)), "<none>");
-  EXPECT_EQ(Shown(LibraryMachineAt(wrong, sizeof wrong)), "<none>");
+  std::vector<uint8_t> amd64 = PeImage(0x40, 0x8664);
+  std::vector<uint8_t> cut(amd64.begin(), amd64.end() - 1);
+  std::vector<uint8_t> wrong = amd64;
+  wrong[0x43] = 1;
+  EXPECT_EQ(MachineOf(amd64), "amd64");
+  EXPECT_EQ(MachineOf(cut), "<none>");
+  EXPECT_EQ(MachineOf(wrong), "<none>");
 }
 
 TEST(LibraryMachine, ReleaseOsArchNames) {

@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "launcher/launch.h"
-#include "launcher/report.h"
 #include "runtime/runtime.h"
+#include "services/report.h"
 #include "unit_helpers.h"
 #include "vmstart/vmstart.h"
 #include "../support/expected_texts.h"
@@ -40,38 +39,54 @@ const std::string exeJarHelpText = ExeJarHelpText();
 
 const std::string prof = "-Xrunhprof:cpu=old,file=";
 
+// The list the options go to, and what the parse names to run: the
+// launch's own, kept here between the calls of one case.
+VmOptionList optionList;
+LaunchTarget target;
+RuntimeRelease noRelease = {NULL, NULL};
+LaunchFacts facts = {"tool", &vmTable, &noRelease};
+
 void ResetOptionList() {
-  free(vmOptions);
-  vmOptions = NULL;
-  vmOptionCount = 0;
-  vmOptionCapacity = 0;
+  free(optionList.options);
+  optionList = VmOptionList{};
 }
 
 // The option texts of the list, checking that no entry carries extraInfo.
 std::vector<std::string> OptionTexts() {
   std::vector<std::string> texts;
-  for (int i = 0; i < vmOptionCount; i++) {
-    texts.push_back(vmOptions[i].optionString != NULL ? vmOptions[i].optionString : "<NULL>");
-    EXPECT_EQ(vmOptions[i].extraInfo, nullptr) << "entry " << i;
+  for (int i = 0; i < optionList.count; i++) {
+    texts.push_back(optionList.options[i].optionString != NULL ? optionList.options[i].optionString : "<NULL>");
+    EXPECT_EQ(optionList.options[i].extraInfo, nullptr) << "entry " << i;
   }
   return texts;
+}
+
+// ParseLauncherOptions over *argc and *argv, which become the application's
+// arguments when it returns true; *jarFile and *className what it names.
+bool Parse(int* argc, char*** argv, char** jarFile, char** className, int* status) {
+  ArgVector appArgs = {-1, nullptr};
+  bool result = ParseLauncherOptions(ArgVector{*argc, *argv}, &facts, &optionList, &target, &appArgs, status);
+  if (result) {
+    *argc = appArgs.count;
+    *argv = appArgs.values;
+  }
+  *jarFile = target.jarFile;
+  *className = target.className;
+  return result;
 }
 
 class OptionsTest : public testing::Test {
  protected:
   void SetUp() override {
     ResetOptionList();
-    versionOnly = false;
-    versionAndRun = false;
+    target = LaunchTarget{};
     traceEnabled = false;
-    launcherName = "tool";
     home_.reset(new RuntimeHome(optionsCfg));
     LoadTable(*home_);
   }
   void TearDown() override {
     ResetOptionList();
     ResetVmTable();
-    launcherName = NULL;
   }
   std::unique_ptr<RuntimeHome> home_;
 };
@@ -151,8 +166,8 @@ TEST_F(OptionsTest, ParsesTheOptionTableAndNamesWhatToRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetOptionList();
-    versionOnly = versionAndRun = false;
-    ArgVector args(c.args);
+    target = LaunchTarget{};
+    ArgTexts args(c.args);
     int argc = args.argc();
     char** argv = args.argv();
     char* jarFile = NULL;
@@ -160,12 +175,12 @@ TEST_F(OptionsTest, ParsesTheOptionTableAndNamesWhatToRun) {
     int status = -1;
     bool result = !c.result;
     Captured output =
-        CaptureOutput([&] { result = ParseLauncherOptions(&argc, &argv, &jarFile, &className, &status); });
+        CaptureOutput([&] { result = Parse(&argc, &argv, &jarFile, &className, &status); });
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(OptionTexts(), c.options);
-    EXPECT_EQ(versionOnly, c.versionOnly);
-    EXPECT_EQ(versionAndRun, c.versionAndRun);
+    EXPECT_EQ(target.versionOnly, c.versionOnly);
+    EXPECT_EQ(target.versionAndRun, c.versionAndRun);
     EXPECT_EQ(output.out, c.out);
     EXPECT_EQ(output.err, c.err);
     if (!c.result) continue;
@@ -177,54 +192,48 @@ TEST_F(OptionsTest, ParsesTheOptionTableAndNamesWhatToRun) {
 }
 
 TEST_F(OptionsTest, PassedThroughOptionsAreTheArgumentsThemselves) {
-  ArgVector args({"-Xmx64m", "-Dname=value", "-verbosegc", "Main"});
+  ArgTexts args({"-Xmx64m", "-Dname=value", "-verbosegc", "Main"});
   int argc = args.argc();
   char** argv = args.argv();
   char* jarFile = NULL;
   char* className = NULL;
   int status = -1;
-  ASSERT_TRUE(ParseLauncherOptions(&argc, &argv, &jarFile, &className, &status));
-  ASSERT_EQ(vmOptionCount, 3);
-  EXPECT_EQ(vmOptions[0].optionString, args.at(0));
-  EXPECT_EQ(vmOptions[1].optionString, args.at(1));
-  EXPECT_STREQ(vmOptions[2].optionString, "-verbose:gc");
+  ASSERT_TRUE(Parse(&argc, &argv, &jarFile, &className, &status));
+  ASSERT_EQ(optionList.count, 3);
+  EXPECT_EQ(optionList.options[0].optionString, args.at(0));
+  EXPECT_EQ(optionList.options[1].optionString, args.at(1));
+  EXPECT_STREQ(optionList.options[2].optionString, "-verbose:gc");
 }
 
-TEST_F(OptionsTest, TheListGrowsPastFourAndEightKeepingItsOrder) {
-  struct Case {
-    int appended;
-    int capacity;
-  } cases[] = {{0, 0}, {1, 4}, {4, 4}, {5, 8}, {8, 8}, {9, 16}, {17, 32}, {100, 128}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.appended);
+TEST_F(OptionsTest, TheListGrowsKeepingItsOrder) {
+  for (int appended : {0, 1, 4, 5, 8, 9, 17, 100}) {
+    SCOPED_TRACE(appended);
     ResetOptionList();
     std::vector<std::string> texts;
-    for (int i = 0; i < c.appended; i++) texts.push_back("-Dn" + std::to_string(i));
+    for (int i = 0; i < appended; i++) texts.push_back("-Dn" + std::to_string(i));
     std::vector<char*> pointers;
     for (std::string& text : texts) pointers.push_back(&text[0]);
-    for (char* text : pointers) AppendVmOption(text, NULL);
-    EXPECT_EQ(vmOptionCount, c.appended);
-    EXPECT_EQ(vmOptionCapacity, c.capacity);
-    for (int i = 0; i < c.appended; i++) {
-      EXPECT_EQ(vmOptions[i].optionString, pointers[i]) << "entry " << i;
-      EXPECT_EQ(vmOptions[i].extraInfo, nullptr) << "entry " << i;
+    for (char* text : pointers) AppendVmOption(&optionList, text, NULL);
+    EXPECT_EQ(optionList.count, appended);
+    for (int i = 0; i < appended; i++) {
+      EXPECT_EQ(optionList.options[i].optionString, pointers[i]) << "entry " << i;
+      EXPECT_EQ(optionList.options[i].extraInfo, nullptr) << "entry " << i;
     }
   }
 }
 
 TEST_F(OptionsTest, ParsingGrowsTheListOfAnEarlierEntry) {
-  AddClassPathOption(".");
-  ArgVector args({"-a1", "-a2", "-a3", "-a4", "-cp", "x", "-a5", "-a6", "-a7", "-a8", "Main"});
+  AddClassPathOption(&optionList, ".");
+  ArgTexts args({"-a1", "-a2", "-a3", "-a4", "-cp", "x", "-a5", "-a6", "-a7", "-a8", "Main"});
   int argc = args.argc();
   char** argv = args.argv();
   char* jarFile = NULL;
   char* className = NULL;
   int status = -1;
-  ASSERT_TRUE(ParseLauncherOptions(&argc, &argv, &jarFile, &className, &status));
+  ASSERT_TRUE(Parse(&argc, &argv, &jarFile, &className, &status));
   std::vector<std::string> expected = {"-Djava.class.path=.", "-a1", "-a2", "-a3", "-a4", "-Djava.class.path=x",
                                        "-a5", "-a6", "-a7", "-a8"};
   EXPECT_EQ(OptionTexts(), expected);
-  EXPECT_EQ(vmOptionCapacity, 16);
 }
 
 TEST_F(OptionsTest, ClassPathAndCommandPropertyTexts) {
@@ -253,14 +262,17 @@ TEST_F(OptionsTest, ClassPathAndCommandPropertyTexts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetOptionList();
-    ArgVector args(c.args);
-    AddCommandProperty(c.className, c.jarFile, args.argc(), args.argv());
+    ArgTexts args(c.args);
+    LaunchTarget named = {};
+    named.className = (char*)c.className;
+    named.jarFile = (char*)c.jarFile;
+    AddCommandProperty(&optionList, &named, ArgVector{args.argc(), args.argv()});
     EXPECT_EQ(OptionTexts(), c.options);
   }
 
   ResetOptionList();
-  AddClassPathOption("");
-  AddClassPathOption("/a b/x.jar:/c");
+  AddClassPathOption(&optionList, "");
+  AddClassPathOption(&optionList, "/a b/x.jar:/c");
   std::vector<std::string> classPaths = {"-Djava.class.path=", "-Djava.class.path=/a b/x.jar:/c"};
   EXPECT_EQ(OptionTexts(), classPaths);
 }

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -111,15 +112,15 @@ TEST(Pack, HostTextsBecomeUtf16) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        TextBuffer utf16 = {NULL, 0, 0};
+        ByteBuffer utf16 = {NULL, 0, 0};
         EXPECT_EQ(c.valid, HostTextToUtf16(c.text.c_str(), &utf16));
         if (c.valid) {
             std::vector<uint16_t> units;
             for (size_t i = 0; i + 1 < utf16.length; i += 2)
-                units.push_back((uint16_t)((uint8_t)utf16.text[i] | (uint8_t)utf16.text[i + 1] << 8));
+                units.push_back(ReadLe16(utf16.bytes + i));
             EXPECT_EQ(c.units, units);
         }
-        free(utf16.text);
+        FreeByteBuffer(&utf16);
     }
 }
 
@@ -153,46 +154,46 @@ std::vector<uint8_t> SmallImage(uint32_t dataAddress, uint32_t dataSize,
   std::vector<uint8_t> image(offset, 0);
   uint8_t* b = image.data();
   b[0] = 'M', b[1] = 'Z';
-  Put32(b + 0x3c, 0x40);
+  WriteLe32(b + 0x3c, 0x40);
   memcpy(b + 0x40, "PE\0\0", 4);
   uint8_t* file = b + 0x44;
-  Put16(file, 0x14c);
-  Put16(file + 2, (uint16_t)sections.size());
-  Put16(file + 16, 96 + 16 * 8);
+  WriteLe16(file, 0x14c);
+  WriteLe16(file + 2, (uint16_t)sections.size());
+  WriteLe16(file + 16, 96 + 16 * 8);
   uint8_t* optional = file + 20;
-  Put16(optional, 0x10b);
-  Put32(optional + 16, 0x200);  // the entry point, in .text
-  Put32(optional + 32, 8);
-  Put32(optional + 36, 8);
-  Put32(optional + 56, address);
-  Put32(optional + 60, 0x200);
-  Put16(optional + 68, 2);
-  Put32(optional + 92, 16);
-  Put32(optional + 96 + 8 * 2, 0x300);  // the resource directory
-  Put32(optional + 96 + 8 * 2 + 4, 88);
+  WriteLe16(optional, 0x10b);
+  WriteLe32(optional + 16, 0x200);  // the entry point, in .text
+  WriteLe32(optional + 32, 8);
+  WriteLe32(optional + 36, 8);
+  WriteLe32(optional + 56, address);
+  WriteLe32(optional + 60, 0x200);
+  WriteLe16(optional + 68, 2);
+  WriteLe32(optional + 92, 16);
+  WriteLe32(optional + 96 + 8 * 2, 0x300);  // the resource directory
+  WriteLe32(optional + 96 + 8 * 2 + 4, 88);
   uint8_t* header = optional + 96 + 16 * 8;
   for (const Section& s : sections) {
     memcpy(header, s.name, strlen(s.name));
-    Put32(header + 8, s.virtualSize);
-    Put32(header + 12, s.address);
-    Put32(header + 16, s.rawSize);
-    Put32(header + 20, s.rawOffset);
+    WriteLe32(header + 8, s.virtualSize);
+    WriteLe32(header + 12, s.address);
+    WriteLe32(header + 16, s.rawSize);
+    WriteLe32(header + 20, s.rawOffset);
     header += 40;
   }
   // The tree: the root (one type), the type's names (one), the name's
   // languages (one), then the data entry.
   uint8_t* tree = b + 0x300;
-  Put16(tree + 14, 1);
-  Put32(tree + 16, resourceData);
-  Put32(tree + 20, 0x80000000u | 24);
-  Put16(tree + 24 + 14, 1);
-  Put32(tree + 24 + 16, 1);
-  Put32(tree + 24 + 20, 0x80000000u | 48);
-  Put16(tree + 48 + 14, 1);
-  Put32(tree + 48 + 16, 0x409);
-  Put32(tree + 48 + 20, 72);
-  Put32(tree + 72, dataAddress);
-  Put32(tree + 72 + 4, dataSize);
+  WriteLe16(tree + 14, 1);
+  WriteLe32(tree + 16, resourceData);
+  WriteLe32(tree + 20, 0x80000000u | 24);
+  WriteLe16(tree + 24 + 14, 1);
+  WriteLe32(tree + 24 + 16, 1);
+  WriteLe32(tree + 24 + 20, 0x80000000u | 48);
+  WriteLe16(tree + 48 + 14, 1);
+  WriteLe32(tree + 48 + 16, 0x409);
+  WriteLe32(tree + 48 + 20, 72);
+  WriteLe32(tree + 72, dataAddress);
+  WriteLe32(tree + 72 + 4, dataSize);
   return image;
 }
 
@@ -214,24 +215,24 @@ TEST(PeImage, NoBytesAtTheEndOfTheResourceSectionAreInsideIt) {
     bool read = ReadPeImage(bytes.data(), bytes.size(), &image);
     EXPECT_EQ(read, c.reads) << (read ? "" : packError);
     if (read) {
-      ASSERT_EQ(ItemCount(&image.resources, sizeof(Resource)), 1u);
-      const Resource* resource = (const Resource*)image.resources.text;
+      ASSERT_EQ(image.resources.count, 1u);
+      const Resource* resource = image.resources.items;
       EXPECT_EQ(resource->data, bytes.data() + c.address);
       EXPECT_EQ(resource->size, c.size);
-      TextBuffer out = {NULL, 0, 0};
+      ByteBuffer out = {NULL, 0, 0};
       ASSERT_TRUE(WritePeImage(&image, &image.resources, &out)) << packError;
       PeImage copy;
-      ASSERT_TRUE(ReadPeImage((const uint8_t*)out.text, out.length, &copy)) << packError;
-      ASSERT_EQ(ItemCount(&copy.resources, sizeof(Resource)), 1u);
-      const Resource* copied = (const Resource*)copy.resources.text;
+      ASSERT_TRUE(ReadPeImage(out.bytes, out.length, &copy)) << packError;
+      ASSERT_EQ(copy.resources.count, 1u);
+      const Resource* copied = copy.resources.items;
       EXPECT_EQ(copied->size, c.size);
       EXPECT_EQ(memcmp(copied->data, resource->data, c.size), 0);
-      const PeSection* sections = (const PeSection*)copy.sections.text;
+      const PeSection* sections = copy.sections.items;
       if (c.size == 0) {
         EXPECT_EQ(sections[2].virtualAddress, 0x300u + 88) << "the copy's .bss no longer begins where the resources end";
       }
       FreePeImage(&copy);
-      free(out.text);
+      FreeByteBuffer(&out);
     } else {
       EXPECT_STREQ(packError, "a resource's data lies outside the sections");
     }
@@ -247,16 +248,114 @@ TEST(PeImage, TheCopysSectionsDoNotOverlapAfterDataLongerThanTheirSection) {
   for (unsigned i = 0; i < 0x100; i++) bytes[0x400 + i] = (uint8_t)(i + 1);
   PeImage image;
   ASSERT_TRUE(ReadPeImage(bytes.data(), bytes.size(), &image)) << packError;
-  TextBuffer out = {NULL, 0, 0};
+  ByteBuffer out = {NULL, 0, 0};
   ASSERT_TRUE(WritePeImage(&image, &image.resources, &out)) << packError;
   PeImage copy;
-  ASSERT_TRUE(ReadPeImage((const uint8_t*)out.text, out.length, &copy)) << packError;
-  const PeSection* sections = (const PeSection*)copy.sections.text;
-  ASSERT_EQ(ItemCount(&copy.sections, sizeof(PeSection)), 4u);
+  ASSERT_TRUE(ReadPeImage(out.bytes, out.length, &copy)) << packError;
+  const PeSection* sections = copy.sections.items;
+  ASSERT_EQ(copy.sections.count, 4u);
   EXPECT_EQ(sections[3].virtualAddress, sections[2].virtualAddress + 0x100);
-  EXPECT_EQ(Get32((const uint8_t*)out.text + 0x58 + 56), sections[3].virtualAddress + 8) << "SizeOfImage";
-  EXPECT_EQ(memcmp((const uint8_t*)out.text + sections[2].rawOffset, bytes.data() + 0x400, 0x100), 0);
+  EXPECT_EQ(ReadLe32(out.bytes + 0x58 + 56), sections[3].virtualAddress + 8) << "SizeOfImage";
+  EXPECT_EQ(memcmp(out.bytes + sections[2].rawOffset, bytes.data() + 0x400, 0x100), 0);
   FreePeImage(&copy);
-  free(out.text);
+  FreeByteBuffer(&out);
   FreePeImage(&image);
+}
+
+// The headers are checked in one order, each damage with its own message:
+// a PE header needs the signature and the whole file header, a COFF symbol
+// table is refused before the optional header is looked at, the whole
+// optional header must lie in the file before its kind counts, and 6 to 16
+// data directories must lie inside it. SmallImage's PE header is at 0x40,
+// its optional header (224 bytes) at 0x58, its directory count at 0x58 + 92.
+TEST(PeImage, DamagedHeadersAreRefusedInTheirOrder) {
+  enum : size_t { pe = 0x40, file = pe + 4, optional = pe + 24, count = optional + 92 };
+  struct Case {
+    const char* label;
+    std::function<void(std::vector<uint8_t>&)> damage;
+    const char* message;  // NULL: the image reads
+  };
+  const std::vector<Case> cases = {
+      {"fewer bytes than an MZ header", [](std::vector<uint8_t>& b) { b.resize(0x3f); }, "it has no MZ header"},
+      {"no MZ", [](std::vector<uint8_t>& b) { b[1] = 'X'; }, "it has no MZ header"},
+      {"just the MZ header", [](std::vector<uint8_t>& b) { b.resize(0x40); }, "it has no PE header"},
+      {"the PE offset past the end", [](std::vector<uint8_t>& b) { WriteLe32(&b[0x3c], (uint32_t)b.size()); },
+       "it has no PE header"},
+      {"the PE offset at 0xFFFFFFFF", [](std::vector<uint8_t>& b) { WriteLe32(&b[0x3c], 0xFFFFFFFFu); },
+       "it has no PE header"},
+      {"no PE signature", [](std::vector<uint8_t>& b) { b[pe + 2] = 1; }, "it has no PE header"},
+      {"the file header cut short by a byte", [](std::vector<uint8_t>& b) { b.resize(pe + 23); },
+       "it has no PE header"},
+      {"the file header whole, nothing after it", [](std::vector<uint8_t>& b) { b.resize(pe + 24); },
+       "its optional header is cut short"},
+      {"a COFF symbol table, nothing after the file header",
+       [](std::vector<uint8_t>& b) {
+         WriteLe32(&b[file + 8], 1);
+         b.resize(pe + 24);
+       },
+       "it has a COFF symbol table"},
+      {"a COFF symbol table and an unknown magic",
+       [](std::vector<uint8_t>& b) {
+         WriteLe32(&b[file + 8], 1);
+         WriteLe16(&b[optional], 0x107);
+       },
+       "it has a COFF symbol table"},
+      {"an optional header of 1 byte", [](std::vector<uint8_t>& b) { WriteLe16(&b[file + 16], 1); },
+       "its optional header is cut short"},
+      {"an optional header of its magic alone, unknown",
+       [](std::vector<uint8_t>& b) {
+         WriteLe16(&b[file + 16], 2);
+         WriteLe16(&b[optional], 0x107);
+       },
+       "its optional header is of an unknown kind"},
+      {"an unknown magic", [](std::vector<uint8_t>& b) { WriteLe16(&b[optional], 0x10c); },
+       "its optional header is of an unknown kind"},
+      {"an unknown magic in an optional header past the end",
+       [](std::vector<uint8_t>& b) {
+         WriteLe16(&b[optional], 0x10c);
+         b.resize(optional + 223);
+       },
+       "its optional header is cut short"},
+      {"an optional header ending inside the directory count",
+       [](std::vector<uint8_t>& b) { WriteLe16(&b[file + 16], 95); }, "its optional header is cut short"},
+      {"an optional header ending after the directory count",
+       [](std::vector<uint8_t>& b) { WriteLe16(&b[file + 16], 96); },
+       "its data directories are missing or cut short"},
+      {"16 directories, the last cut short by a byte",
+       [](std::vector<uint8_t>& b) { WriteLe16(&b[file + 16], 96 + 8 * 16 - 1); },
+       "its data directories are missing or cut short"},
+      {"5 directories", [](std::vector<uint8_t>& b) { WriteLe32(&b[count], 5); },
+       "its data directories are missing or cut short"},
+      {"17 directories", [](std::vector<uint8_t>& b) { WriteLe32(&b[count], 17); },
+       "its data directories are missing or cut short"},
+      {"17 directories inside a longer optional header, the section table after it",
+       [](std::vector<uint8_t>& b) {
+         WriteLe32(&b[count], 17);
+         WriteLe16(&b[file + 16], 96 + 8 * 17);
+         memmove(&b[optional + 96 + 8 * 17], &b[optional + 96 + 8 * 16], 40 * 3);
+       },
+       "its data directories are missing or cut short"},
+      {"0xFFFFFFFF directories", [](std::vector<uint8_t>& b) { WriteLe32(&b[count], 0xFFFFFFFFu); },
+       "its data directories are missing or cut short"},
+      {"a PE32+ magic on PE32 fields: no directories", [](std::vector<uint8_t>& b) { WriteLe16(&b[optional], 0x20b); },
+       "its data directories are missing or cut short"},
+      {"6 directories", [](std::vector<uint8_t>& b) { WriteLe32(&b[count], 6); }, NULL},
+      {"no damage", [](std::vector<uint8_t>&) {}, NULL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<uint8_t> bytes = SmallImage(0x3f8, 8);
+    c.damage(bytes);
+    PeImage image;
+    bool read = ReadPeImage(bytes.data(), bytes.size(), &image);
+    if (c.message == NULL) {
+      EXPECT_TRUE(read) << packError;
+    } else {
+      EXPECT_FALSE(read);
+      if (!read) {
+        EXPECT_STREQ(packError, c.message);
+      }
+    }
+    FreePeImage(&image);
+  }
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/report.h"
+#include "services/report.h"
 #include "unit_helpers.h"
 
 // The unit tests also run under AddressSanitizer: let malloc return NULL

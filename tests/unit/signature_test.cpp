@@ -11,13 +11,12 @@
 
 namespace {
 
-// Reads from a byte vector, as the host reads a file.
-size_t ReadBytes(void* source, uint64_t offset, void* buffer, size_t size) {
-    const std::vector<uint8_t>& bytes = *(const std::vector<uint8_t>*)source;
-    if (offset >= bytes.size()) return 0;
-    size_t count = bytes.size() - (size_t)offset < size ? bytes.size() - (size_t)offset : size;
-    memcpy(buffer, bytes.data() + offset, count);
-    return count;
+// UnsignedImageSize over the bytes, read from memory as the host reads a
+// file; fileSize is the size the caller knows.
+bool UnsignedSizeOf(const std::vector<uint8_t>& bytes, uint64_t fileSize, uint64_t* size) {
+    MemoryBytes memory = {bytes.data(), bytes.size()};
+    ByteSource source = MemoryByteSource(&memory);
+    return UnsignedImageSize(&source, fileSize, size);
 }
 
 void Put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
@@ -126,7 +125,7 @@ TEST(Signature, WhenTheCertificateTableCounts) {
         SCOPED_TRACE(c.label);
         std::vector<uint8_t> bytes = Build(c.image);
         uint64_t size = 0;
-        EXPECT_EQ(c.counts, UnsignedImageSize(ReadBytes, &bytes, bytes.size(), &size));
+        EXPECT_EQ(c.counts, UnsignedSizeOf(bytes, bytes.size(), &size));
         EXPECT_EQ(c.counts ? c.image.imageSize : 0u, size);
     }
 }
@@ -148,7 +147,7 @@ TEST(Signature, DamagedHeadersNeverCount) {
         std::vector<uint8_t> bytes = Build(Image());
         memcpy(&bytes[d.at], d.bytes.data(), d.bytes.size());
         uint64_t size = 7;
-        EXPECT_FALSE(UnsignedImageSize(ReadBytes, &bytes, bytes.size(), &size));
+        EXPECT_FALSE(UnsignedSizeOf(bytes, bytes.size(), &size));
         EXPECT_EQ(7u, size);
     }
 }
@@ -158,9 +157,9 @@ TEST(Signature, DamagedHeadersNeverCount) {
 TEST(Signature, AFileThatGoesOnBeyondTheKnownSizeDoesNotCount) {
     std::vector<uint8_t> bytes = Build(Image());
     uint64_t size = 0;
-    ASSERT_TRUE(UnsignedImageSize(ReadBytes, &bytes, bytes.size(), &size));
+    ASSERT_TRUE(UnsignedSizeOf(bytes, bytes.size(), &size));
     bytes.push_back(0);
-    EXPECT_FALSE(UnsignedImageSize(ReadBytes, &bytes, bytes.size() - 1, &size));
+    EXPECT_FALSE(UnsignedSizeOf(bytes, bytes.size() - 1, &size));
 }
 
 }  // namespace

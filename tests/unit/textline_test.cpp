@@ -1,32 +1,38 @@
-// Reading text files line by line (ReadTextLine over the POSIX host's text
-// files, which read as Windows text mode does).
+// Reading text files line by line: the whole file as the POSIX host's text
+// read gives it (as Windows text mode reads), split by NextTextLine, each
+// line as C reads it (up to a NUL); and the whole-file read's limits.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "launcher/report.h"
+#include "base/text.h"
 #include "platform/host.h"
 #include "unit_helpers.h"
 
 namespace {
 
-// Every line of the file as C reads it (up to a NUL), and whether a further
-// read after the end still answers false.
-std::vector<std::string> ReadAllLines(const std::string& path, bool* endStays) {
-  HostTextFile* file = HostOpenTextFile(path.c_str());
-  EXPECT_NE(file, nullptr) << path;
+// Every line of the text, as C reads it, and whether a further split after
+// the end still answers false.
+std::vector<std::string> SplitLines(const char* text, size_t length, bool* endStays) {
   std::vector<std::string> lines;
-  if (file == nullptr) return lines;
-  TextBuffer line = {NULL, 0, 0};
-  while (ReadTextLine(file, &line)) {
-    EXPECT_NE(line.text, nullptr) << "a line read gives a text, even an empty one";
-    if (line.text == nullptr) break;
-    lines.push_back(line.text);
-  }
-  *endStays = !ReadTextLine(file, &line);
-  free(line.text);
-  HostCloseTextFile(file);
+  size_t position = 0;
+  const char* line = nullptr;
+  size_t lineLength = 0;
+  while (NextTextLine(text, length, &position, &line, &lineLength))
+    lines.push_back(std::string(line, CTextLength(line, lineLength)));
+  *endStays = !NextTextLine(text, length, &position, &line, &lineLength);
+  return lines;
+}
+
+// Every line of the file at path, read whole as text.
+std::vector<std::string> ReadAllLines(const std::string& path, bool* endStays) {
+  ByteBuffer text = {NULL, 0, 0};
+  HostReadResult result = HostReadWholeFile(path.c_str(), hostText, UINT64_MAX, hostLimitCuts, &text);
+  EXPECT_EQ(result, hostReadWhole) << path;
+  EXPECT_NE(text.bytes, nullptr) << "a file read gives bytes, even none";
+  std::vector<std::string> lines = SplitLines((const char*)text.bytes, text.length, endStays);
+  FreeByteBuffer(&text);
   return lines;
 }
 
@@ -67,16 +73,18 @@ TEST(ReadTextLineTest, SplitsRealFilesAsTextModeReadsThem) {
   }
 }
 
-TEST(ReadTextLineTest, TheBufferIsReusedWithoutLeftoversOfLongerLines) {
+TEST(ReadTextLineTest, EachLineHasItsOwnLength) {
   TempDir dir("unit-textline");
   WriteFile(dir / "f", "a long first line\nab\n\nc\n");
-  HostTextFile* file = HostOpenTextFile((dir / "f").c_str());
-  ASSERT_NE(file, nullptr);
-  TextBuffer line = {NULL, 0, 0};
+  ByteBuffer text = {NULL, 0, 0};
+  ASSERT_EQ(HostReadWholeFile((dir / "f").c_str(), hostText, UINT64_MAX, hostLimitCuts, &text), hostReadWhole);
   std::vector<std::pair<std::string, size_t>> seen;
-  while (ReadTextLine(file, &line)) seen.push_back({line.text, line.length});
-  HostCloseTextFile(file);
-  free(line.text);
+  size_t position = 0;
+  const char* line = nullptr;
+  size_t lineLength = 0;
+  while (NextTextLine((const char*)text.bytes, text.length, &position, &line, &lineLength))
+    seen.push_back({std::string(line, lineLength), lineLength});
+  FreeByteBuffer(&text);
   std::vector<std::pair<std::string, size_t>> expected = {
       {"a long first line", 17}, {"ab", 2}, {"", 0}, {"c", 1}};
   EXPECT_EQ(seen, expected);
@@ -87,4 +95,51 @@ TEST(ReadTextLineTest, ADirectoryOrAMissingFileDoesNotOpen) {
   MakeDir(dir / "jvm.cfg");
   EXPECT_EQ(HostOpenTextFile((dir / "jvm.cfg").c_str()), nullptr);
   EXPECT_EQ(HostOpenTextFile((dir / "missing").c_str()), nullptr);
+  for (HostFileForm form : {hostText, hostBytes}) {
+    ByteBuffer contents = {NULL, 0, 0};
+    EXPECT_EQ(HostReadWholeFile((dir / "jvm.cfg").c_str(), form, 100, hostLimitCuts, &contents), hostReadNotOpened);
+    EXPECT_EQ(HostReadWholeFile((dir / "missing").c_str(), form, 100, hostLimitCuts, &contents), hostReadNotOpened);
+    EXPECT_EQ(contents.length, 0u);
+    FreeByteBuffer(&contents);
+  }
+}
+
+TEST(ReadWholeFileTest, TheLimitCutsOrRefusesWhatIsLonger) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    HostFileForm form;
+    uint64_t limit;
+    HostLimitRule rule;
+    HostReadResult result;
+    std::string contents;
+  } cases[] = {
+      {"shorter than the limit", "abc", hostBytes, 4, hostLimitCuts, hostReadWhole, "abc"},
+      {"exactly the limit", "abcd", hostBytes, 4, hostLimitRefuses, hostReadWhole, "abcd"},
+      {"one byte over, cut", "abcde", hostBytes, 4, hostLimitCuts, hostReadCut, "abcd"},
+      {"one byte over, refused", "abcde", hostBytes, 4, hostLimitRefuses, hostReadTooLarge, ""},
+      {"an empty file", "", hostBytes, 0, hostLimitRefuses, hostReadWhole, ""},
+      {"bytes keep CR LF and 0x1A", "a\r\nb\x1a" "c", hostBytes, 100, hostLimitCuts, hostReadWhole,
+       "a\r\nb\x1a" "c"},
+      {"text drops the CR of CR LF and ends at 0x1A", "a\r\nb\x1a" "c", hostText, 100, hostLimitCuts,
+       hostReadWhole, "a\nb"},
+      {"the limit counts the text as read", "a\r\nb\r\nc", hostText, 4, hostLimitCuts, hostReadCut, "a\nb\n"},
+      {"a large file in many chunks", std::string(300000, 'x'), hostBytes, 1 << 20, hostLimitRefuses,
+       hostReadWhole, std::string(300000, 'x')},
+      {"a large file cut within a chunk", std::string(300000, 'x'), hostBytes, 200000, hostLimitCuts, hostReadCut,
+       std::string(200000, 'x')},
+  };
+  TempDir dir("unit-wholefile");
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir / ("file" + std::to_string(n++));
+    WriteFile(path, c.bytes);
+    ByteBuffer contents = {NULL, 0, 0};
+    EXPECT_EQ(HostReadWholeFile(path.c_str(), c.form, c.limit, c.rule, &contents), c.result);
+    ASSERT_NE(contents.bytes, nullptr);
+    EXPECT_EQ(std::string((const char*)contents.bytes, contents.length), c.contents);
+    EXPECT_EQ(contents.bytes[contents.length], 0) << "a NUL follows the bytes";
+    FreeByteBuffer(&contents);
+  }
 }

@@ -28,14 +28,14 @@ inline bool FullMatch(const std::string& text, const char* pattern) {
 
 // An argument vector of writable texts, NULL-terminated, that stays in
 // place for the life of the object (the core keeps pointers into it).
-class ArgVector {
+class ArgTexts {
  public:
-  ArgVector(std::vector<std::string> texts) : texts_(std::move(texts)) {
+  ArgTexts(std::vector<std::string> texts) : texts_(std::move(texts)) {
     for (std::string& text : texts_) pointers_.push_back(&text[0]);
     pointers_.push_back(nullptr);
   }
-  ArgVector(const ArgVector&) = delete;
-  ArgVector& operator=(const ArgVector&) = delete;
+  ArgTexts(const ArgTexts&) = delete;
+  ArgTexts& operator=(const ArgTexts&) = delete;
 
   int argc() const { return (int)texts_.size(); }
   char** argv() { return pointers_.data(); }
@@ -93,6 +93,9 @@ Captured CaptureOutput(Body body) {
   return captured;
 }
 
+// The VM table the tests load and select from.
+inline VmTable vmTable = {nullptr, 0, 0};
+
 // Frees and empties the VM table, so that the next load starts from
 // nothing (the core's own release leaves the count behind).
 inline void ResetVmTable() {
@@ -124,7 +127,7 @@ class RuntimeHome {
 inline Captured LoadTable(const RuntimeHome& home, int* count = nullptr) {
   ResetVmTable();
   int loaded = -1;
-  Captured captured = CaptureOutput([&] { loaded = LoadVmConfig(home.path().c_str()); });
+  Captured captured = CaptureOutput([&] { loaded = LoadVmConfig(home.path().c_str(), &vmTable); });
   if (count != nullptr) *count = loaded;
   return captured;
 }

@@ -119,6 +119,10 @@ class ReleaseFileTest : public testing::Test {
     free(runtimeRelease.runtimeVersion);
     runtimeRelease = RuntimeRelease{nullptr, nullptr};
   }
+  // What the release file at home says, kept for the checks of one case.
+  void ReadRuntimeRelease(const char* home) { runtimeRelease = ::ReadRuntimeRelease(home); }
+  bool IsModernRuntime() { return ::IsModernRuntime(&runtimeRelease); }
+  RuntimeRelease runtimeRelease;
 };
 
 }  // namespace

@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "launcher/report.h"
 #include "runtime/runtime.h"
+#include "services/report.h"
 #include "unit_helpers.h"
+#include "vmstart/vmstart.h"
 
 namespace {
 
@@ -53,6 +54,16 @@ class AlternateVm {
  private:
   std::optional<std::string> old_;
 };
+
+// SelectVmType over the test's table as a launch calls it: JDK_ALTERNATE_VM
+// from the environment, on a runtime without a release file. The vector
+// given back replaces *argc and *argv.
+const char* Select(int* argc, char*** argv) {
+  VmSelection selection = SelectVmType(&vmTable, ArgVector{*argc, *argv}, getenv("JDK_ALTERNATE_VM"), false);
+  *argc = selection.args.count;
+  *argv = selection.args.values;
+  return selection.vmType;
+}
 
 class VmSelectTest : public testing::Test {
  protected:
@@ -128,12 +139,12 @@ TEST_F(VmSelectTest, SelectingTextsLeaveTheVectorAndTheLastOneDecides) {
     SCOPED_TRACE(c.name);
     Load(standardCfg);
     AlternateVm alternate(c.alternate);
-    ArgVector args(c.args);
+    ArgTexts args(c.args);
     std::vector<char*> before(args.argv(), args.argv() + args.argc() + 1);
     int argc = args.argc();
     char** argv = args.argv();
     std::string type = "<not returned>";
-    Captured output = CaptureOutput([&] { type = SelectVmType(&argc, &argv); });
+    Captured output = CaptureOutput([&] { type = Select(&argc, &argv); });
     EXPECT_EQ(type, c.type);
     EXPECT_EQ(argc, (int)c.vector.size());
     EXPECT_EQ(VectorTexts(argc, argv), c.vector);
@@ -170,11 +181,11 @@ TEST_F(VmSelectTest, EntryZeroIsTheDefaultWithoutAnyCheck) {
     ResetVmTable();
     RuntimeHome home(c.cfg);
     LoadTable(home);
-    ArgVector args(c.args);
+    ArgTexts args(c.args);
     int argc = args.argc();
     char** argv = args.argv();
     std::string type = "<not returned>";
-    Captured output = CaptureOutput([&] { type = SelectVmType(&argc, &argv); });
+    Captured output = CaptureOutput([&] { type = Select(&argc, &argv); });
     EXPECT_EQ(type, c.type);
     EXPECT_EQ(output.err, c.err);
   }
@@ -199,20 +210,20 @@ TEST_F(VmSelectTest, UnusableSelectionsEndTheProcessWithTheirBox) {
     SCOPED_TRACE(c.name);
     Load(standardCfg);
     AlternateVm alternate(std::nullopt);
-    ArgVector args(c.args);
+    ArgTexts args(c.args);
     int argc = args.argc();
     char** argv = args.argv();
-    EXPECT_EXIT(SelectVmType(&argc, &argv), testing::ExitedWithCode(1), testing::Eq(BoxLine(c.message)));
+    EXPECT_EXIT(Select(&argc, &argv), testing::ExitedWithCode(1), testing::Eq(BoxLine(c.message)));
   }
 }
 
 TEST_F(VmSelectTest, ErrorAsEntryZeroEndsTheProcessWhenSelected) {
   Load("-dead ERROR\n-server KNOWN\n");
   AlternateVm alternate(std::nullopt);
-  ArgVector args({"prog", "-dead"});
+  ArgTexts args({"prog", "-dead"});
   int argc = args.argc();
   char** argv = args.argv();
-  EXPECT_EXIT(SelectVmType(&argc, &argv), testing::ExitedWithCode(1),
+  EXPECT_EXIT(Select(&argc, &argv), testing::ExitedWithCode(1),
               testing::Eq(BoxLine("Error: dead VM not supported")));
 }
 
@@ -304,11 +315,11 @@ TEST_F(VmSelectTest, SelectionEndingOnIgnoreGivesTheDefaultSilently) {
     SCOPED_TRACE(c.name);
     Load(modernCfg);
     AlternateVm alternate(c.alternate);
-    ArgVector args(c.args);
+    ArgTexts args(c.args);
     int argc = args.argc();
     char** argv = args.argv();
     std::string type = "<not returned>";
-    Captured output = CaptureOutput([&] { type = SelectVmType(&argc, &argv); });
+    Captured output = CaptureOutput([&] { type = Select(&argc, &argv); });
     EXPECT_EQ(type, c.type);
     EXPECT_EQ(VectorTexts(argc, argv), c.vector);
     EXPECT_EQ(output.err, c.err);

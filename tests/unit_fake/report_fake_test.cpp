@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fake_host.h"
-#include "launcher/report.h"
+#include "services/report.h"
 
 namespace {
 

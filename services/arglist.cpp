@@ -1,28 +1,22 @@
 // The argument list of the Java 9 command-line readers.
-#include "vmstart/arglist.h"
+#include "services/arglist.h"
 
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include "launcher/report.h"
+#include "base/memory.h"
 
-// Room for at least one more text and the NULL after it.
+// Room for at least one more text and the NULL after it; the array starts
+// at 8 slots.
 static void GrowArgList(ArgList* args) {
     if (args->capacity >= INT_MAX) {
         // More texts than an int counts: no memory could hold their array.
         fputs("malloc: too many arguments\n", stderr);
         exit(1);
     }
-    int capacity = args->capacity == 0          ? 8
-                   : args->capacity > INT_MAX / 2 ? INT_MAX
-                                                  : args->capacity * 2;
-    char** items = (char**)AllocOrExit(sizeof(char*) * (size_t)capacity);
-    if (args->count != 0) memcpy(items, args->items, sizeof(char*) * (size_t)args->count);
-    free(args->items);
-    args->items = items;
-    args->capacity = capacity;
+    GrowItems(&args->items, args->count, args->count + 2, &args->capacity, 8);
 }
 
 void AppendArg(ArgList* args, char* text) {

@@ -1,7 +1,17 @@
-// A growable list of argument texts, filled by the readers of the Java 9
-// command line (argument files, JDK_JAVA_OPTIONS) and read like an argv.
+// Lists of argument texts: the argument vector a launch rewrites stage by
+// stage, and a growable list that owns its texts, filled by the readers of
+// the Java 9 command line (argument files, JDK_JAVA_OPTIONS) and read like
+// an argv.
 #ifndef ARGLIST_H
 #define ARGLIST_H
+
+// An argument vector as the C start-up code gives one: count texts, then
+// NULL. The vector borrows its array and its texts; each stage that
+// rewrites it gives a new one.
+struct ArgVector {
+    int count;
+    char** values;
+};
 
 // The texts in the order they were appended. The list owns the array and
 // every text in it. Start from {NULL, 0, 0}.

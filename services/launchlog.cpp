@@ -1,6 +1,6 @@
 // The launch log: one account of the launch appended to the file the user
 // named, each line written whole in one write.
-#include "launcher/launchlog.h"
+#include "services/launchlog.h"
 
 #include <ctype.h>
 #include <stdarg.h>
@@ -8,7 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "launcher/report.h"
+#include "services/report.h"
 #include "platform/host.h"
 
 static HostLogFile* launchLog;
