@@ -13,6 +13,10 @@
 // warning.
 enum { maxJpifRows = 100 };
 
+// The most bytes of a jpif file that are read (1 MiB): 100 rows never need
+// more.
+enum { maxJpifFileSize = 1 << 20 };
+
 // Copies of a jpif file's rows (comments left out), in file order.
 struct JpifRows {
     char* rows[maxJpifRows];
@@ -54,7 +58,7 @@ char* JoinJarsPath(const char* directory, const ArgList* names);
 // appended to it; on a host whose executables may be signed, unless the
 // file is of the plain size without a certificate table that counts (see
 // UnsignedImageSize).
-bool HasAppendedArchive(const char* executablePath);
+bool HasAppendedArchive(void);
 
 // What the start mode makes of a launch: the rebuilt argument vector and
 // the runtime selector (jpif row 1, or "1.4.2" in embedded-jar mode).

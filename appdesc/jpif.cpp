@@ -19,11 +19,25 @@ static size_t JpifStemLength(const char* path) {
     return dot != NULL ? (size_t)(dot - path) : strlen(path);
 }
 
-// Reads the jpif file at name into text; false when it cannot be opened.
+// Reads the jpif file at name into text; false when it cannot be opened
+// (a FIFO, a device or a directory counts as a file that cannot be).
 static bool ReadJpifText(const char* name, ByteBuffer* text) {
-    bool opened = HostReadWholeFile(name, hostText, UINT64_MAX, hostLimitCuts, text) != hostReadNotOpened;
-    LogLine("jpif file %s: %s", name, opened ? "opened" : "cannot be opened");
-    return opened;
+    HostReadResult result = HostReadWholeFile(name, hostText, maxJpifFileSize, hostLimitCuts, text);
+    if (result == hostReadNotOpened) {
+        const char* refusal = HostOpenRefusal();
+        if (refusal != NULL)
+            LogLine("jpif file %s: cannot be opened: %s", name, refusal);
+        else
+            LogLine("jpif file %s: cannot be opened", name);
+        return false;
+    }
+    LogLine("jpif file %s: opened", name);
+    // A longer file reads as if reading failed there: the rows read so far
+    // count.
+    if (result == hostReadCut)
+        LogLine("jpif file %s is longer than %d MiB: only its first %d MiB are read", name, maxJpifFileSize >> 20,
+                maxJpifFileSize >> 20);
+    return true;
 }
 
 // Reads the first jpif name (the executable's stem and ".jpif") or, when

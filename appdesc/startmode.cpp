@@ -1,5 +1,6 @@
 // Start modes: a jpif file's rows or a jar appended to the executable turn
 // into an ordinary command line, and the runtime selector is set.
+#include <inttypes.h>
 #include <string.h>
 
 #include "appdesc/appdesc.h"
@@ -22,46 +23,45 @@ static uint32_t PlainSize(void) {
     return plainLauncherSize;
 }
 
-// The size of the file at path, of size bytes, without the certificate
-// table a code-signing tool appended to it; false when it has none that
-// counts.
-static bool SizeWithoutCertificateTable(const char* path, uint32_t size, uint64_t* unsignedSize) {
+// The size of the executable's file, of size bytes, without the
+// certificate table a code-signing tool appended to it; false when it has
+// none that counts.
+static bool SizeWithoutCertificateTable(uint64_t size, uint64_t* unsignedSize) {
     if (!HOST_SIGNED_EXECUTABLES) return false;
-    HostFile* file = HostOpenFile(path);
+    HostFile* file = HostOwnExecutable();
     if (file == NULL) return false;
     ByteSource source = HostFileSource(file);
-    bool table = UnsignedImageSize(&source, size, unsignedSize);
-    HostCloseFile(file);
-    return table;
+    return UnsignedImageSize(&source, size, unsignedSize);
 }
 
-bool HasAppendedArchive(const char* executablePath) {
+bool HasAppendedArchive(void) {
     // A file that cannot be measured counts as having a jar appended, like
     // any size other than the plain one.
     uint32_t plainSize = PlainSize();
-    uint32_t size = HostFileSize32(executablePath);
+    uint64_t size = 0;
+    if (!HostOwnExecutableSize(&size)) return true;
     if (size == plainSize) return false;
     // A code-signing tool appends a certificate table: a signed plain
     // launcher is of the plain size without it. Anything else, a damaged
     // table included, counts as an appended jar.
     uint64_t unsignedSize = 0;
-    return !(SizeWithoutCertificateTable(executablePath, size, &unsignedSize) && unsignedSize == plainSize);
+    return !(SizeWithoutCertificateTable(size, &unsignedSize) && unsignedSize == plainSize);
 }
 
-static void LogExecutableSize(const char* executablePath) {
-    uint32_t size = HostFileSize32(executablePath);
+static void LogExecutableSize(void) {
     uint32_t plainSize = PlainSize();
     LogLine("plain size %lu (%s)", (unsigned long)plainSize,
             plainSize != plainLauncherSize ? "recorded in the executable" : "of the build");
-    if (size == 0xFFFFFFFFu) {
+    uint64_t size = 0;
+    if (!HostOwnExecutableSize(&size)) {
         LogLine("executable size unknown: it counts as not the plain size");
         return;
     }
-    LogLine("executable size %lu", (unsigned long)size);
+    LogLine("executable size %" PRIu64, size);
     uint64_t unsignedSize = 0;
-    if (SizeWithoutCertificateTable(executablePath, size, &unsignedSize))
-        LogLine("certificate table of %lu bytes: %lu bytes without it", (unsigned long)(size - unsignedSize),
-                (unsigned long)unsignedSize);
+    if (SizeWithoutCertificateTable(size, &unsignedSize))
+        LogLine("certificate table of %" PRIu64 " bytes: %" PRIu64 " bytes without it", size - unsignedSize,
+                unsignedSize);
 }
 
 // Row 1 selects the runtime; rows 2 to n stand before the user's arguments,
@@ -79,13 +79,20 @@ static ArgVector RewriteForJpif(const JpifRows* rows, const char* jarsPath, ArgV
 }
 
 // The launcher runs its own file as the jar. The jar is named by the full
-// path the host reports, since argv[0] typed at a prompt may name no file.
+// path the host reports, since argv[0] typed at a prompt may name no file;
+// when an update has put another file at that path while the launch began,
+// by the path that still names the running image, so that the launch runs
+// the version it started as, whole.
 static ArgVector RewriteForEmbeddedJar(const char* executablePath, ArgVector args) {
+    const char* imagePath = HostRunningImagePath(executablePath);
+    if (imagePath != NULL)
+        LogLine("the executable at %s is no longer the running image: the VM reads the jar from %s", executablePath,
+                imagePath);
     int count = args.count + 2;
     char** rebuilt = (char**)AllocOrExit(sizeof(char*) * (size_t)(count + 1));
     rebuilt[0] = args.values[0];
     rebuilt[1] = (char*)"-jar";
-    rebuilt[2] = (char*)executablePath;
+    rebuilt[2] = (char*)(imagePath != NULL ? imagePath : executablePath);
     for (int i = 1; i < args.count; i++) rebuilt[i + 2] = args.values[i];
     rebuilt[count] = NULL;
     ArgVector vector = {count, rebuilt};
@@ -94,14 +101,14 @@ static ArgVector RewriteForEmbeddedJar(const char* executablePath, ArgVector arg
 
 bool ChooseStartMode(const char* executablePath, const JpifRows* rows, const char* jarsPath, ArgVector args,
                      StartMode* mode) {
-    if (LaunchLogOpen()) LogExecutableSize(executablePath);
+    if (LaunchLogOpen()) LogExecutableSize();
     if (rows->count != 0) {
         LogLine("mode: jpif, from the jpif file's %d rows", rows->count);
         mode->args = RewriteForJpif(rows, jarsPath, args);
         mode->jreSelector = rows->rows[0];
         return true;
     }
-    if (HasAppendedArchive(executablePath)) {
+    if (HasAppendedArchive()) {
         LogLine("mode: embedded jar, since the executable is not of its plain size");
         mode->args = RewriteForEmbeddedJar(executablePath, args);
         mode->jreSelector = "1.4.2";

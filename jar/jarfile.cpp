@@ -35,7 +35,6 @@ static const uint32_t localHeaderMark = 0x04034b50;
 enum { encryptedFlags = 0x0001 | 0x0040 | 0x2000, descriptorFlag = 0x0008 };
 
 static const char manifestName[] = "META-INF/MANIFEST.MF";
-enum { manifestNameLength = sizeof manifestName - 1 };
 
 // The bytes of the source last read, for the many small reads of the
 // central directory.
@@ -76,7 +75,14 @@ struct CentralDirectory {
     uint16_t entryCount;
 };
 
-// What the central directory says of the manifest entry.
+// The entry the reader looks for: its name, exactly as the central
+// directory holds it.
+struct EntryName {
+    const char* text;
+    size_t length;
+};
+
+// What the central directory says of the entry.
 struct ManifestEntry {
     uint16_t flags;
     uint16_t method;
@@ -125,9 +131,9 @@ static bool FindCentralDirectory(JarReader* reader, CentralDirectory* directory)
 }
 
 // Walks the central directory from entry to entry, which must lead exactly
-// to the end record, and notes the first entry of the manifest's name.
-static bool FindManifestEntry(JarReader* reader, const CentralDirectory* directory, bool* found,
-                              ManifestEntry* entry) {
+// to the end record, and notes the first entry of the name.
+static bool FindManifestEntry(JarReader* reader, const CentralDirectory* directory, const EntryName* wanted,
+                              bool* found, ManifestEntry* entry) {
     *found = false;
     uint64_t at = directory->start;
     for (unsigned i = 0; i < directory->entryCount; i++) {
@@ -138,7 +144,7 @@ static bool FindManifestEntry(JarReader* reader, const CentralDirectory* directo
         uint64_t entryLength =
             (uint64_t)centralHeaderSize + nameLength + ReadLe16(header + 30) + ReadLe16(header + 32);
         if (directory->end - at < entryLength) return false;
-        if (!*found && nameLength == manifestNameLength) {
+        if (!*found && nameLength == wanted->length) {
             ManifestEntry candidate;
             candidate.flags = ReadLe16(header + 8);
             candidate.method = ReadLe16(header + 10);
@@ -147,9 +153,9 @@ static bool FindManifestEntry(JarReader* reader, const CentralDirectory* directo
             candidate.size = ReadLe32(header + 24);
             uint16_t startDisk = ReadLe16(header + 34);
             uint32_t localOffset = ReadLe32(header + 42);
-            const unsigned char* name = ReadJarBytes(reader, at + centralHeaderSize, manifestNameLength);
+            const unsigned char* name = ReadJarBytes(reader, at + centralHeaderSize, wanted->length);
             if (name == NULL) return false;
-            if (memcmp(name, manifestName, manifestNameLength) == 0) {
+            if (memcmp(name, wanted->text, wanted->length) == 0) {
                 if (startDisk != 0 || candidate.compressedSize == 0xFFFFFFFF || candidate.size == 0xFFFFFFFF ||
                     localOffset == 0xFFFFFFFF)
                     return false;
@@ -166,8 +172,8 @@ static bool FindManifestEntry(JarReader* reader, const CentralDirectory* directo
 
 // Checks the entry's local header against the central directory and
 // returns where its data begins.
-static bool FindEntryData(JarReader* reader, const CentralDirectory* directory, const ManifestEntry* entry,
-                          uint64_t* dataStart) {
+static bool FindEntryData(JarReader* reader, const CentralDirectory* directory, const EntryName* wanted,
+                          const ManifestEntry* entry, uint64_t* dataStart) {
     if (directory->start - entry->localHeader < localHeaderSize) return false;
     const unsigned char* header = ReadJarBytes(reader, entry->localHeader, localHeaderSize);
     if (header == NULL || ReadLe32(header) != localHeaderMark) return false;
@@ -179,11 +185,11 @@ static bool FindEntryData(JarReader* reader, const CentralDirectory* directory, 
     if ((flags & descriptorFlag) == 0 &&
         (crc != entry->crc || compressedSize != entry->compressedSize || size != entry->size))
         return false;
-    if (nameLength != manifestNameLength) return false;
+    if (nameLength != wanted->length) return false;
     uint64_t start = entry->localHeader + localHeaderSize + nameLength + extraLength;
     if (start > directory->start || entry->compressedSize > directory->start - start) return false;
     const unsigned char* name = ReadJarBytes(reader, entry->localHeader + localHeaderSize, nameLength);
-    if (name == NULL || memcmp(name, manifestName, manifestNameLength) != 0) return false;
+    if (name == NULL || memcmp(name, wanted->text, wanted->length) != 0) return false;
     *dataStart = start;
     return true;
 }
@@ -258,8 +264,9 @@ static bool Inflate(JarReader* reader, uint64_t start, const ManifestEntry* entr
     return sound;
 }
 
-bool ReadJarManifest(const ByteSource* source, TextBuffer* manifest) {
-    size_t lengthBefore = manifest->length;
+JarEntryRead ReadJarEntry(const ByteSource* source, const char* name, uint32_t limit, TextBuffer* bytes) {
+    size_t lengthBefore = bytes->length;
+    EntryName wanted = {name, strlen(name)};
     JarReader reader;
     reader.source = source;
     reader.capacity = source->size < windowCapacity ? (size_t)source->size : (size_t)windowCapacity;
@@ -270,24 +277,37 @@ bool ReadJarManifest(const ByteSource* source, TextBuffer* manifest) {
     ManifestEntry entry;
     uint64_t dataStart = 0;
     bool found = false;
-    bool sound =
-        FindCentralDirectory(&reader, &directory) && FindManifestEntry(&reader, &directory, &found, &entry);
-    if (sound && found) {
-        uLong crc = crc32(0L, Z_NULL, 0);
-        sound = (entry.flags & encryptedFlags) == 0 && entry.size <= maxManifestSize &&
-                FindEntryData(&reader, &directory, &entry, &dataStart);
-        if (sound && entry.method == 0)
-            sound = entry.compressedSize == entry.size && CopyStored(&reader, dataStart, entry.size, manifest, &crc);
-        else if (sound && entry.method == 8)
-            sound = Inflate(&reader, dataStart, &entry, manifest, &crc);
-        else
-            sound = false;
-        sound = sound && crc == entry.crc;
+    JarEntryRead result = jarDamaged;
+    if (FindCentralDirectory(&reader, &directory) && FindManifestEntry(&reader, &directory, &wanted, &found, &entry)) {
+        if (!found) {
+            result = jarEntryMissing;
+        } else if ((entry.flags & encryptedFlags) == 0 && entry.size > limit) {
+            result = jarEntryTooLarge;
+        } else {
+            uLong crc = crc32(0L, Z_NULL, 0);
+            bool sound = (entry.flags & encryptedFlags) == 0 && FindEntryData(&reader, &directory, &wanted, &entry, &dataStart);
+            if (sound && entry.method == 0)
+                sound = entry.compressedSize == entry.size && CopyStored(&reader, dataStart, entry.size, bytes, &crc);
+            else if (sound && entry.method == 8)
+                sound = Inflate(&reader, dataStart, &entry, bytes, &crc);
+            else
+                sound = false;
+            if (sound && crc == entry.crc) result = jarEntryRead;
+        }
     }
     free(reader.window);
-    if (!sound && manifest->length != lengthBefore) {
-        manifest->length = lengthBefore;
-        manifest->text[lengthBefore] = '\0';
+    if (result != jarEntryRead && bytes->length != lengthBefore) {
+        bytes->length = lengthBefore;
+        bytes->text[lengthBefore] = '\0';
     }
-    return sound;
+    return result;
+}
+
+JarEntryRead ReadJarManifestEntry(const ByteSource* source, TextBuffer* manifest) {
+    return ReadJarEntry(source, manifestName, maxManifestSize, manifest);
+}
+
+bool ReadJarManifest(const ByteSource* source, TextBuffer* manifest) {
+    JarEntryRead result = ReadJarManifestEntry(source, manifest);
+    return result == jarEntryRead || result == jarEntryMissing;
 }

@@ -46,4 +46,21 @@ enum { maxManifestSize = 1 << 20 };
 // what those blocks hold, so a large jar costs its directory, not its size.
 bool ReadJarManifest(const ByteSource* source, TextBuffer* manifest);
 
+// What reading one entry of a jar gave.
+enum JarEntryRead {
+    jarEntryRead,      // the entry's bytes are appended
+    jarEntryMissing,   // a sound jar without an entry of that name
+    jarEntryTooLarge,  // the entry is larger than the limit: nothing is appended
+    jarDamaged         // anything ReadJarManifest refuses: nothing is appended
+};
+
+// Appends the bytes of the jar's entry name (a path inside the jar, exactly
+// as its central directory spells it) to bytes, as ReadJarManifest reads
+// the manifest's: the same checks, with limit in place of the manifest's
+// largest size.
+JarEntryRead ReadJarEntry(const ByteSource* source, const char* name, uint32_t limit, TextBuffer* bytes);
+
+// ReadJarEntry of the manifest, with the manifest's limit.
+JarEntryRead ReadJarManifestEntry(const ByteSource* source, TextBuffer* manifest);
+
 #endif

@@ -24,6 +24,13 @@ static const char* NameAsInvoked(const char* argv0) {
 }
 
 int RunLauncher(int argc, char** argv) {
+    // A launcher with privileges its invoker lacks reads nothing the
+    // invoker gave it, not even the environment: the VM would run the
+    // invoker's options with those rights.
+    if (HostSecureExecution())
+        EndLaunchWithMessage(exitFailure,
+                             "Error: this program does not run in the kernel's secure-execution mode (set-user-id, "
+                             "set-group-id, file capabilities or a security module's transition)");
     if (getenv("_JAVA_LAUNCHER_DEBUG") != NULL) {
         traceEnabled = true;
         printf("----_JAVA_LAUNCHER_DEBUG----\n");

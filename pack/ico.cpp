@@ -25,6 +25,26 @@ static unsigned PngPixelBits(unsigned depth, unsigned colorType) {
     }
 }
 
+// The bytes an icon's uncompressed bitmap needs at least for the
+// dimensions its header (BITMAPINFOHEADER, at data) gives: the header, the
+// palette and the colour rows, each row padded to 4 bytes. The header's
+// height counts the colour and the mask rows; the mask is not counted, as
+// some writers leave it out of 32-bit images. 0 for a compressed bitmap,
+// whose size its data decide.
+static uint64_t BitmapBytes(const uint8_t* data) {
+    uint32_t compression = ReadLe32(data + 16);
+    if (compression != 0 && compression != 3) return 0;
+    int32_t width = (int32_t)ReadLe32(data + 4), height = (int32_t)ReadLe32(data + 8);
+    uint64_t w = width < 0 ? (uint64_t)-(int64_t)width : (uint64_t)width;
+    uint64_t h = (height < 0 ? (uint64_t)-(int64_t)height : (uint64_t)height) / 2;
+    unsigned bits = ReadLe16(data + 14);
+    uint32_t colorsUsed = ReadLe32(data + 32);
+    uint64_t palette = colorsUsed != 0 ? colorsUsed : bits <= 8 ? (uint64_t)1 << bits : 0;
+    uint64_t masks = compression == 3 && ReadLe32(data) == 40 ? 12 : 0;
+    uint64_t colorRow = (w * bits + 31) / 32 * 4;
+    return ReadLe32(data) + masks + palette * 4 + colorRow * h;
+}
+
 // Checks the image and fills in the planes and bit count an entry left 0.
 static bool CheckImage(IconImage* image, unsigned index) {
     const uint8_t* data = image->data;  // borrows the icon file's bytes
@@ -41,6 +61,8 @@ static bool CheckImage(IconImage* image, unsigned index) {
         return true;
     }
     if (image->size >= 40 && ReadLe32(data) >= 40 && ReadLe32(data) <= image->size) {
+        if (BitmapBytes(data) > image->size)
+            return PackFail("image %u's bitmap is shorter than its dimensions", index + 1);
         if (image->planes == 0) image->planes = ReadLe16(data + 12);
         if (image->bitCount == 0) image->bitCount = ReadLe16(data + 14);
         return true;

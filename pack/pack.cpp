@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "appdesc/appdesc.h"
 #include "appdesc/plainrecord.h"
 #include "base/peheaders.h"
 #include "pack/ico.h"
@@ -93,19 +94,36 @@ bool ParsePackArguments(int argc, char** argv, PackRequest* request, bool* usage
 
 // ---- The image ------------------------------------------------------------
 
-bool IsZipArchive(const uint8_t* bytes, size_t length) {
-    if (length < 4 + 22 || memcmp(bytes, "PK\x03\x04", 4) != 0) return false;
+bool IsZipArchive(const ByteSource* source) {
+    uint64_t length = source->size;
+    uint8_t start[4];
+    if (length < 4 + 22 || !ReadSourceExactly(source, 0, start, 4) || memcmp(start, "PK\x03\x04", 4) != 0)
+        return false;
     // The end record is the last 22 bytes and its comment, of up to 65535.
-    size_t lowest = length - 22 > 65535 ? length - 22 - 65535 : 0;
-    for (size_t at = length - 22 + 1; at-- > lowest;) {
-        if (memcmp(bytes + at, "PK\x05\x06", 4) != 0 || at + 22 + ReadLe16(bytes + at + 20) != length) continue;
-        uint32_t directorySize = ReadLe32(bytes + at + 12), directoryOffset = ReadLe32(bytes + at + 16);
-        // A zip64 archive keeps the real values elsewhere.
-        if (directorySize == 0xFFFFFFFFu || directoryOffset == 0xFFFFFFFFu) return true;
-        if ((uint64_t)directoryOffset + directorySize > at) return false;
-        return ReadLe16(bytes + at + 10) == 0 || memcmp(bytes + directoryOffset, "PK\x01\x02", 4) == 0;
+    size_t tailLength = length < 22 + 65535 ? (size_t)length : 22 + 65535;
+    uint64_t tailStart = length - tailLength;
+    uint8_t* tail = (uint8_t*)AllocOrExit(tailLength);
+    bool zip = false;
+    if (ReadSourceExactly(source, tailStart, tail, tailLength)) {
+        for (size_t at = tailLength - 22 + 1; at-- > 0;) {
+            if (memcmp(tail + at, "PK\x05\x06", 4) != 0 || at + 22 + ReadLe16(tail + at + 20) != tailLength) continue;
+            uint64_t record = tailStart + at;
+            uint32_t directorySize = ReadLe32(tail + at + 12), directoryOffset = ReadLe32(tail + at + 16);
+            uint8_t directory[4];
+            // A zip64 archive keeps the real values elsewhere.
+            if (directorySize == 0xFFFFFFFFu || directoryOffset == 0xFFFFFFFFu)
+                zip = true;
+            else if ((uint64_t)directoryOffset + directorySize > record)
+                zip = false;
+            else
+                zip = ReadLe16(tail + at + 10) == 0 ||
+                      (ReadSourceExactly(source, directoryOffset, directory, 4) &&
+                       memcmp(directory, "PK\x01\x02", 4) == 0);
+            break;
+        }
     }
-    return false;
+    free(tail);
+    return zip;
 }
 
 // The subsystems of a Windows program: windowed and console.
@@ -274,10 +292,24 @@ bool BuildPackedImage(const uint8_t* base, size_t baseLength, const PackInputs* 
 
 // ---- The files --------------------------------------------------------------
 
-// The whole file at path, as stored, appended to bytes; false when it
-// cannot be opened. Every input is read whole, however long.
-static bool ReadWholeFile(const char* path, ByteBuffer* bytes) {
-    return HostReadWholeFile(path, hostBytes, UINT64_MAX, hostLimitCuts, bytes) != hostReadNotOpened;
+// The most bytes the command reads of a base or an icon (16 MiB): a
+// launcher and an icon file are far smaller. A jpif file is read up to the
+// launcher's own limit.
+enum { maxInputSize = 16 << 20 };
+
+// The largest jar the command appends (2 GiB); it is copied in pieces,
+// never held whole.
+static const uint64_t maxJarSize = (uint64_t)2 << 30;
+
+// Reads the file at path, as stored, into bytes; false with packError
+// naming the file (what it is, for the command's message) when it cannot be
+// opened, is no regular file, or is longer than limit.
+static bool ReadInput(const char* what, const char* path, uint64_t limit, ByteBuffer* bytes) {
+    HostReadResult result = HostReadWholeFile(path, hostBytes, limit, hostLimitRefuses, bytes);
+    if (result == hostReadTooLarge)
+        return PackFail("cannot read the %s %s: it is longer than %d MiB", what, path, (int)(limit >> 20));
+    if (result == hostReadNotOpened) return PackFail("cannot read the %s %s", what, path);
+    return true;
 }
 
 // Where the file name of path begins: after its last separator, '/' or
@@ -311,13 +343,28 @@ static HostNewFile* CreateTemporary(const char* path, char** temporary) {
     return NULL;
 }
 
-// Writes the parts to a temporary file beside path; its name in
-// *temporary, or false with nothing left behind.
-static bool WriteTemporary(const char* path, const ByteBuffer* first, const ByteBuffer* second, char** temporary) {
+// The jar to append: its file, open for reading, and its length.
+struct JarInput {
+    HostFile* file;
+    uint64_t length;
+};
+
+// Writes the image, and the jar after it, to a temporary file beside path;
+// its name in *temporary, or false with nothing left behind.
+static bool WriteTemporary(const char* path, const ByteBuffer* image, const JarInput* jar, char** temporary) {
     HostNewFile* file = CreateTemporary(path, temporary);
     if (file == NULL) return PackFail("cannot create a file beside %s", path);
-    bool written = HostWriteNewFile(file, first->bytes, first->length) &&
-                   (second == NULL || HostWriteNewFile(file, second->bytes, second->length));
+    bool written = HostWriteNewFile(file, image->bytes, image->length);
+    if (jar != NULL && jar->file != NULL) {
+        uint8_t* piece = (uint8_t*)AllocOrExit(1 << 20);
+        for (uint64_t at = 0; written && at < jar->length;) {
+            size_t wanted = jar->length - at < (1u << 20) ? (size_t)(jar->length - at) : (size_t)(1 << 20);
+            size_t read = HostReadFileAt(jar->file, at, piece, wanted);
+            written = read == wanted && HostWriteNewFile(file, piece, read);
+            at += read;
+        }
+        free(piece);
+    }
     written = HostCloseNewFile(file) && written;
     if (!written) {
         HostRemoveFile(*temporary);
@@ -349,7 +396,8 @@ struct VersionTexts {
 
 // The files the command reads; those it was not asked for stay empty.
 struct PackFiles {
-    ByteBuffer base, icon, jar, jpif;
+    ByteBuffer base, icon, jpif;
+    JarInput jar;
 };
 
 // The request's versions, its execution level, and the options that
@@ -406,23 +454,25 @@ static bool MakeVersionTexts(const PackRequest* request, const PackVersions* ver
 // output is not the base, the icon is an icon file and the jar a zip
 // archive; false with packError saying which is wrong.
 static bool ReadPackFiles(const PackRequest* request, PackFiles* files) {
-    if (!ReadWholeFile(request->base, &files->base)) return PackFail("cannot read the base %s", request->base);
+    if (!ReadInput("base", request->base, maxInputSize, &files->base)) return false;
     if (HostSameFile(request->base, request->out))
         return PackFail("--out %s is the base itself", request->out);
     if (request->icon != NULL) {
-        if (!ReadWholeFile(request->icon, &files->icon)) return PackFail("cannot read the icon %s", request->icon);
+        if (!ReadInput("icon", request->icon, maxInputSize, &files->icon)) return false;
         ItemList<IconImage> images = {NULL, 0, 0};
         bool read = ReadIconFile(files->icon.bytes, files->icon.length, &images);
         FreeItemList(&images);
         if (!read) return PackFail("the icon %s is not an icon file: %s", request->icon, packError);
     }
     if (request->jar != NULL) {
-        if (!ReadWholeFile(request->jar, &files->jar)) return PackFail("cannot read the jar %s", request->jar);
-        if (!IsZipArchive(files->jar.bytes, files->jar.length))
-            return PackFail("the jar %s is not a zip archive", request->jar);
+        files->jar.file = HostOpenFile(request->jar);
+        if (files->jar.file == NULL) return PackFail("cannot read the jar %s", request->jar);
+        ByteSource source = HostFileSource(files->jar.file);
+        files->jar.length = source.size;
+        if (files->jar.length > maxJarSize) return PackFail("the jar %s is larger than 2 GiB", request->jar);
+        if (!IsZipArchive(&source)) return PackFail("the jar %s is not a zip archive", request->jar);
     }
-    if (request->jpif != NULL && !ReadWholeFile(request->jpif, &files->jpif))
-        return PackFail("cannot read the jpif file %s", request->jpif);
+    if (request->jpif != NULL && !ReadInput("jpif file", request->jpif, maxJpifFileSize, &files->jpif)) return false;
     return true;
 }
 
@@ -452,24 +502,73 @@ static bool BuildImage(const PackRequest* request, const PackVersions* versions,
 }
 
 // The checksum, when the base had one, covers the whole file: the image
-// and the jar after it.
-static void SetChecksum(ByteBuffer* image, const ByteBuffer* jar) {
+// and the jar after it, read in pieces.
+static bool SetChecksum(ByteBuffer* image, const JarInput* jar) {
     PeImage written;
     ReadPeImage(image->bytes, image->length, &written);
+    bool set = true;
     if (written.checksum != 0) {
-        ByteBuffer whole = {NULL, 0, 0};
-        AppendBytes(&whole, image->bytes, image->length);
-        AppendBytes(&whole, jar->bytes, jar->length);
         size_t at = PeChecksumOffset(&written);
-        WriteLe32(image->bytes + at, PeChecksum(whole.bytes, whole.length, at));
-        FreeByteBuffer(&whole);
+        uint32_t sum = PeChecksumAdd(0, image->bytes, image->length, 0, at);
+        if (jar->file != NULL) {
+            uint8_t* piece = (uint8_t*)AllocOrExit(1 << 20);
+            for (uint64_t done = 0; set && done < jar->length;) {
+                size_t wanted = jar->length - done < (1u << 20) ? (size_t)(jar->length - done) : (size_t)(1 << 20);
+                set = HostReadFileAt(jar->file, done, piece, wanted) == wanted;
+                sum = PeChecksumAdd(sum, piece, wanted, image->length + done, at);
+                done += wanted;
+            }
+            free(piece);
+        }
+        WriteLe32(image->bytes + at, PeChecksumOf(sum, image->length + jar->length));
     }
     FreePeImage(&written);
+    return set;
+}
+
+// Keeps the file at path under a temporary name beside it (a second link
+// to it, else a copy), so that it can be put back; *kept is NULL when
+// nothing is at path. False with packError saying why.
+static bool KeepOld(const char* path, char** kept) {
+    *kept = NULL;
+    if (!HostPathExists(path)) return true;
+    for (int attempt = 0; attempt < 100 && *kept == NULL; attempt++) {
+        char* name = FormatText("%s.pack-old-%d.tmp", path, attempt);
+        if (HostLinkFile(path, name)) {
+            *kept = name;
+            break;
+        }
+        if (HostPathExists(name)) {
+            free(name);
+            continue;
+        }
+        // No second link: a copy of its bytes.
+        ByteBuffer bytes = {NULL, 0, 0};
+        HostNewFile* copy = NULL;
+        bool copied = HostReadWholeFile(path, hostBytes, maxInputSize, hostLimitRefuses, &bytes) == hostReadWhole &&
+                      (copy = HostCreateNewFile(name)) != NULL;
+        if (copy != NULL) {
+            copied = HostWriteNewFile(copy, bytes.bytes, bytes.length);
+            copied = HostCloseNewFile(copy) && copied;
+            if (!copied) HostRemoveFile(name);
+        }
+        FreeByteBuffer(&bytes);
+        if (!copied) {
+            free(name);
+            return PackFail("cannot keep a copy of %s while it is replaced", path);
+        }
+        *kept = name;
+    }
+    if (*kept == NULL) return PackFail("cannot keep a copy of %s while it is replaced", path);
+    return true;
 }
 
 // Writes the executable (the image, then the jar when asked for) and the
-// jpif file beside it, named after it, to temporary files, then renames
-// them into place; false with packError saying why, nothing left behind.
+// jpif file beside it, named after it, to temporary files, then puts them
+// in place: an output that existed before stays as it was unless the whole
+// new set is in place. The old jpif file is kept under a temporary name;
+// the new one is renamed into place, then the executable, and when that
+// fails the old jpif file is put back. False with packError saying why.
 static bool WriteOutputs(const PackRequest* request, const char* outName, const char* stem, const ByteBuffer* image,
                          const PackFiles* files) {
     char* temporary = NULL;
@@ -479,28 +578,34 @@ static bool WriteOutputs(const PackRequest* request, const char* outName, const 
     }
     char* jpifPath = NULL;
     char* jpifTemporary = NULL;
+    char* kept = NULL;
     bool written = true;
     if (request->jpif != NULL) {
         size_t directory = (size_t)(outName - request->out);
         jpifPath = FormatText("%.*s%s.jpif", (int)directory, request->out, stem);
-        if (!WriteTemporary(jpifPath, &files->jpif, NULL, &jpifTemporary)) {
+        written = WriteTemporary(jpifPath, &files->jpif, NULL, &jpifTemporary) && KeepOld(jpifPath, &kept);
+        if (written && !HostReplaceFile(jpifTemporary, jpifPath)) written = PackFail("cannot replace %s", jpifPath);
+        if (!written) {
+            if (jpifTemporary != NULL) HostRemoveFile(jpifTemporary);
             HostRemoveFile(temporary);
-            written = false;
         }
     }
     if (written && !HostReplaceFile(temporary, request->out)) {
         HostRemoveFile(temporary);
-        if (jpifTemporary != NULL) HostRemoveFile(jpifTemporary);
+        // The old jpif file back in its place, or none when there was none.
+        if (jpifPath != NULL) {
+            if (kept != NULL)
+                HostReplaceFile(kept, jpifPath);
+            else
+                HostRemoveFile(jpifPath);
+        }
         written = PackFail("cannot replace %s", request->out);
     }
-    if (written && jpifTemporary != NULL && !HostReplaceFile(jpifTemporary, jpifPath)) {
-        HostRemoveFile(jpifTemporary);
-        HostRemoveFile(request->out);
-        written = PackFail("cannot replace %s", jpifPath);
-    }
+    if (kept != NULL) HostRemoveFile(kept);
     free(temporary);
     free(jpifPath);
     free(jpifTemporary);
+    free(kept);
     return written;
 }
 
@@ -518,13 +623,13 @@ bool Pack(const PackRequest* request) {
     bool packed = MakeVersionTexts(request, &versions, outName, stem, &texts) && ReadPackFiles(request, &files) &&
                   BuildImage(request, &versions, &texts, &files, &image);
     if (packed) {
-        SetChecksum(&image, &files.jar);
-        packed = WriteOutputs(request, outName, stem, &image, &files);
+        packed = SetChecksum(&image, &files.jar) ? WriteOutputs(request, outName, stem, &image, &files)
+                                                 : PackFail("cannot read the jar %s", request->jar);
     }
     FreeByteBuffer(&image);
     FreeByteBuffer(&files.base);
     FreeByteBuffer(&files.icon);
-    FreeByteBuffer(&files.jar);
+    if (files.jar.file != NULL) HostCloseFile(files.jar.file);
     FreeByteBuffer(&files.jpif);
     for (size_t i = 0; i < sizeof texts.values / sizeof texts.values[0]; i++) FreeByteBuffer(&texts.values[i].units);
     free(stem);

@@ -65,7 +65,7 @@ bool BuildPackedImage(const uint8_t* base, size_t baseLength, const PackInputs* 
 // True when the bytes are a zip archive: a local file header first, and an
 // end-of-central-directory record that ends the file and names a central
 // directory before it.
-bool IsZipArchive(const uint8_t* bytes, size_t length);
+bool IsZipArchive(const ByteSource* source);
 
 // Runs the command: checks every input, writes the executable (and the
 // jar after it, or the jpif file beside it) to temporary files in the

@@ -527,16 +527,23 @@ size_t PeChecksumOffset(const PeImage* image) {
     return image->optionalOffset + optionalChecksum;
 }
 
-uint32_t PeChecksum(const uint8_t* bytes, size_t length, size_t checksumOffset) {
-    uint64_t sum = 0;
+uint32_t PeChecksumAdd(uint32_t sum, const uint8_t* bytes, size_t length, uint64_t at, uint64_t checksumOffset) {
     for (size_t i = 0; i < length; i += 2) {
-        if (i == checksumOffset || i == checksumOffset + 2) continue;
+        if (at + i == checksumOffset || at + i == checksumOffset + 2) continue;
         unsigned word = bytes[i] | (i + 1 < length ? bytes[i + 1] << 8 : 0);
         sum += word;
         sum = (sum & 0xFFFF) + (sum >> 16);
     }
+    return sum;
+}
+
+uint32_t PeChecksumOf(uint32_t sum, uint64_t fileLength) {
     sum = (sum & 0xFFFF) + (sum >> 16);
-    return (uint32_t)(sum + length);
+    return (uint32_t)(sum + fileLength);
+}
+
+uint32_t PeChecksum(const uint8_t* bytes, size_t length, size_t checksumOffset) {
+    return PeChecksumOf(PeChecksumAdd(0, bytes, length, 0, checksumOffset), length);
 }
 
 // What stays in place must not depend on what moves: the data of the

@@ -94,4 +94,11 @@ size_t PeChecksumOffset(const PeImage* image);
 // checksumOffset) counted as 0.
 uint32_t PeChecksum(const uint8_t* bytes, size_t length, size_t checksumOffset);
 
+// The PE checksum over a file given in parts, in order: each part adds its
+// bytes (from the file's offset at) to sum, the running sum, and every part
+// but the last has an even length; PeChecksumOf then gives the checksum of
+// the file of fileLength bytes.
+uint32_t PeChecksumAdd(uint32_t sum, const uint8_t* bytes, size_t length, uint64_t at, uint64_t checksumOffset);
+uint32_t PeChecksumOf(uint32_t sum, uint64_t fileLength);
+
 #endif

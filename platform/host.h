@@ -29,9 +29,25 @@ void HostStartProcess(void);
 // one. Returns 0 when the host cannot tell the path.
 size_t HostExecutablePath(char* buffer, size_t size);
 
-// The low 32 bits of the size in bytes of the file at path, or 0xFFFFFFFF
-// when the file cannot be opened or measured.
-uint32_t HostFileSize32(const char* path);
+struct HostFile;
+
+// The running executable's file, opened for reading on the first call and
+// kept for the whole process, so that every read of it (its size, its
+// certificate table, the jar appended to it) reads one file: on Linux the
+// running image itself, even when an update has put another file at its
+// path meanwhile. NULL when it cannot be opened for reading.
+HostFile* HostOwnExecutable(void);
+
+// Sets *size to the size in bytes of the running executable's file (all 64
+// bits); false when it cannot be measured.
+bool HostOwnExecutableSize(uint64_t* size);
+
+// The path to give the VM for the running executable's own file (the jar
+// appended to it), when executablePath no longer names that file (Linux:
+// "/proc/<pid>/exe" when the file at the path was replaced after the
+// launch began); NULL when executablePath still names it, or when the host
+// cannot tell. A new text made with AllocOrExit.
+const char* HostRunningImagePath(const char* executablePath);
 
 // The bytes of the running executable's own data record name (a resource
 // of the type RT_RCDATA on Windows), valid for the whole process, with
@@ -54,8 +70,14 @@ bool HostIsFullPath(const char* path);
 struct HostTextFile;
 
 // Opens the file at path as text. Returns NULL when it cannot be opened,
-// and also when path names a directory.
+// and also when it is no regular file (a directory, a FIFO, a device): the
+// open never waits for a writer or a device.
 HostTextFile* HostOpenTextFile(const char* path);
+
+// Why the last HostOpenTextFile, HostOpenFile or HostReadWholeFile that
+// did not open its file did not, in a few words ("a FIFO, not a regular
+// file", "Permission denied"); NULL when nothing is at the path.
+const char* HostOpenRefusal(void);
 
 // The next byte of the file (0 to 255), or -1 at the end of the file or on
 // a read error.
@@ -72,7 +94,7 @@ void HostCloseTextFile(HostTextFile* file);
 struct HostFile;
 
 // Opens the file at path for reading. Returns NULL when it cannot be
-// opened, and also when path names a directory.
+// opened, and also when it is no regular file, as HostOpenTextFile does.
 HostFile* HostOpenFile(const char* path);
 
 // Reads up to size bytes at offset into buffer and returns how many were
@@ -166,10 +188,18 @@ void HostForEachInstalledRuntime(void (*onDirectory)(const char* path, void* con
 
 // ---- The process ------------------------------------------------------
 
+// True when the process has privileges its invoker does not, as the
+// kernel marks it (Linux's secure-execution mode: a set-user-id or
+// set-group-id program, file capabilities, a security module's
+// transition). Such a launcher does not run: the VM runs its invoker's
+// options, and nothing makes that safe with another user's rights. Never
+// on Windows, where an elevated process is its user's own.
+bool HostSecureExecution(void);
+
 // True when the process runs with more rights than the user who started it
-// (an elevated administrator token on Windows; differing real and
-// effective user ids on POSIX): settings that any user can write, such as
-// JAVA_HOME, must then not choose the code it loads.
+// (an elevated administrator token on Windows; the secure-execution mode on
+// Linux): settings that any user can write, such as JAVA_HOME, must then
+// not choose the code it loads.
 bool HostProcessIsElevated(void);
 
 // ---- Libraries --------------------------------------------------------
@@ -207,7 +237,8 @@ struct HostLogFile;
 
 // Opens the file at path for appending, creating it when needed (on POSIX
 // with mode 0600 and never through a symbolic link). Returns NULL when it
-// cannot be opened.
+// cannot be opened, and when it is no regular file (a FIFO, a terminal or
+// another device): the open never waits.
 HostLogFile* HostOpenLogFile(const char* path);
 
 // Appends length bytes to the log in one write, so that lines of launches

@@ -29,6 +29,10 @@ bool HostCloseNewFile(HostNewFile* file);
 // step (rename; MoveFileEx with MOVEFILE_REPLACE_EXISTING on Windows).
 bool HostReplaceFile(const char* from, const char* to);
 
+// Makes to a second name of the existing file at from (a hard link);
+// false when the file system cannot, or something exists at to.
+bool HostLinkFile(const char* from, const char* to);
+
 // Removes the file at path; a missing file is no failure.
 void HostRemoveFile(const char* path);
 

@@ -107,6 +107,22 @@ static void ReadVmRow(const char* row, int lineNumber, const char* path, VmTable
             entry->alias != NULL ? entry->alias : "");
 }
 
+// The most bytes of a jvm.cfg that are read (16 MiB); a real one holds a
+// few lines.
+enum { maxVmConfigSize = 16 << 20 };
+
+// Reads the jvm.cfg at path into text; a longer one than the limit reads as
+// if reading failed there.
+static HostReadResult ReadVmConfigFile(const char* path, ByteBuffer* text) {
+    HostReadResult result = HostReadWholeFile(path, hostText, maxVmConfigSize, hostLimitCuts, text);
+    if (result == hostReadNotOpened && HostOpenRefusal() != NULL)
+        LogLine("jvm.cfg %s: cannot be opened: %s", path, HostOpenRefusal());
+    if (result == hostReadCut)
+        LogLine("jvm.cfg %s is longer than %d MiB: only its first %d MiB are read", path, maxVmConfigSize >> 20,
+                maxVmConfigSize >> 20);
+    return result;
+}
+
 // Reads the runtime's jvm.cfg into text and sets *path to the file read:
 // the architecture's own file, or where nothing at all exists there, the
 // one directly in lib that Java 9 and later runtimes have. The first file
@@ -115,10 +131,10 @@ static void ReadVmRow(const char* row, int lineNumber, const char* path, VmTable
 // neither opens.
 static bool ReadVmConfigText(const char* jreHome, char** path, ByteBuffer* text) {
     *path = FormatText("%s" HOST_FILE_SEPARATOR_TEXT HOST_VM_CONFIG_FILE, jreHome);
-    if (HostReadWholeFile(*path, hostText, UINT64_MAX, hostLimitCuts, text) != hostReadNotOpened) return true;
+    if (ReadVmConfigFile(*path, text) != hostReadNotOpened) return true;
     if (HOST_VM_CONFIG_FALLBACK_FILE[0] == '\0' || HostPathExists(*path)) return false;
     char* fallback = FormatText("%s" HOST_FILE_SEPARATOR_TEXT HOST_VM_CONFIG_FALLBACK_FILE, jreHome);
-    if (HostReadWholeFile(fallback, hostText, UINT64_MAX, hostLimitCuts, text) == hostReadNotOpened) {
+    if (ReadVmConfigFile(fallback, text) == hostReadNotOpened) {
         LogLine("jvm.cfg %s: missing, and %s cannot be opened", *path, fallback);
         free(fallback);
         return false;

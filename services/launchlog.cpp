@@ -28,16 +28,41 @@ bool LaunchLogOpen(void) {
     return launchLog != NULL;
 }
 
+// The fact with its control characters written out (\n, \r, \xNN), so
+// that no text of a launch (an argument holding a line feed) can begin a
+// line of its own: one fact is always one line. A backslash and bytes of
+// 0x80 and above stay as they are.
+static char* EscapedFact(const char* fact) {
+    TextBuffer escaped = {NULL, 0, 0};
+    for (const unsigned char* c = (const unsigned char*)fact; *c != '\0'; c++) {
+        if (*c == '\n') {
+            AppendText(&escaped, "\\n", 2);
+        } else if (*c == '\r') {
+            AppendText(&escaped, "\\r", 2);
+        } else if (*c < 0x20 || *c == 0x7f) {
+            char code[5];
+            sprintf(code, "\\x%02x", *c);
+            AppendText(&escaped, code, 4);
+        } else {
+            AppendChar(&escaped, (char)*c);
+        }
+    }
+    if (escaped.text == NULL) AppendText(&escaped, "", 0);
+    return escaped.text;
+}
+
 void LogLine(const char* format, ...) {
     if (launchLog == NULL) return;
     va_list arguments;
     va_start(arguments, format);
     char* fact = FormatTextList(format, arguments);
     va_end(arguments);
+    char* escaped = EscapedFact(fact);
     // The whole line in one block, written at once.
-    char* line = FormatText("%lu %lums %s\n", logProcess, (unsigned long)(HostMillisecondClock() - logStart), fact);
+    char* line = FormatText("%lu %lums %s\n", logProcess, (unsigned long)(HostMillisecondClock() - logStart), escaped);
     HostWriteLogFile(launchLog, line, strlen(line));
     free(fact);
+    free(escaped);
     free(line);
 }
 
@@ -56,11 +81,25 @@ static bool NamesSecret(const char* name, size_t length) {
     return false;
 }
 
+// Whether text begins with prefix.
+static bool Begins(const char* text, const char* prefix) {
+    return strncmp(text, prefix, strlen(prefix)) == 0;
+}
+
 const char* MaskedOption(const char* text) {
-    if (strncmp(text, "-D", 2) != 0) return text;
     const char* equals = strchr(text, '=');
-    if (equals == NULL || !NamesSecret(text + 2, (size_t)(equals - text - 2))) return text;
-    return FormatText("%.*s=***", (int)(equals - text), text);
+    if (equals == NULL) return text;
+    // A property, typed for the VM or passed through -J: its value when its
+    // name marks a secret.
+    const char* name = Begins(text, "-D") ? text + 2 : Begins(text, "-J-D") ? text + 4 : NULL;
+    if (name != NULL && NamesSecret(name, (size_t)(equals - name)))
+        return FormatText("%.*s=***", (int)(equals - text), text);
+    // An agent's options: everything after the first '=' when it holds a
+    // word that marks a secret.
+    bool agent = Begins(text, "-javaagent:") || Begins(text, "-agentlib:") || Begins(text, "-agentpath:");
+    if (agent && NamesSecret(equals + 1, strlen(equals + 1)))
+        return FormatText("%.*s=***", (int)(equals - text), text);
+    return text;
 }
 
 static bool outcomeLogged;

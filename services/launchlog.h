@@ -18,18 +18,21 @@ void OpenLaunchLog(void);
 bool LaunchLogOpen(void);
 
 // Appends one line: the process id, the milliseconds since the log was
-// opened, then the text from a printf format (a line feed is added).
-// Does nothing when the log is not open.
+// opened, then the text from a printf format (a line feed is added), its
+// control characters written as \n, \r and \xNN so that it stays one
+// line. Does nothing when the log is not open.
 void LogLine(const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
 
-// An option as the log shows it: a -D property whose name holds
+// An option as the log shows it: a -D or -J-D property whose name holds
 // "password", "secret", "token" or "key" (in any case) with its value
-// written as "***"; any other text as it is. Returns text itself or a new
-// text.
+// written as "***", and an agent (-javaagent:, -agentlib:, -agentpath:)
+// with everything after its first '=' written as "***" when that holds
+// one of those words; any other text as it is. Returns text itself or a
+// new text.
 const char* MaskedOption(const char* text);
 
 // Logs how the launch ends: its exit status and the message it shows (NULL

@@ -129,6 +129,8 @@ static void AddEnvironmentOptions(ExpansionState* state, const char* text, ArgLi
         const char* arg = options.items[i];
         if (valueNext) {
             valueNext = false;
+        } else if (arg[0] == '\0') {
+            EndLaunchWithMessage(exitFailure, "Error: an empty argument is not allowed in JDK_JAVA_OPTIONS");
         } else if (RefusedInEnvironment(arg)) {
             EndLaunchWithMessage(exitFailure, MessageWith("Error: %s is not allowed in JDK_JAVA_OPTIONS", arg));
         } else {
@@ -182,15 +184,25 @@ void AddManifestOptions(VmOptionList* list, const char* jarFile, const RuntimeRe
         padding = 7;
     }
     TextBuffer manifest = {NULL, 0, 0};
-    bool read = false;
-    for (int k = 0; k <= padding && k <= (int)length && !read; k++) {
+    JarEntryRead read = jarDamaged;
+    for (int k = 0; k <= padding && k <= (int)length && read == jarDamaged; k++) {
         ByteSource source = whole;
         source.size = length - (uint64_t)k;
-        read = ReadJarManifest(&source, &manifest);
+        read = ReadJarManifestEntry(&source, &manifest);
     }
     HostCloseFile(file);
-    if (!read || manifest.text == NULL) {
-        LogLine("jar manifest of %s: %s", jarFile, read ? "none" : "the jar cannot be read");
+    if (read == jarEntryTooLarge) {
+        LogLine("jar manifest of %s: longer than %d MiB: its Add-Opens, Add-Exports and Enable-Native-Access "
+                "entries are not read",
+                jarFile, maxManifestSize >> 20);
+        fprintf(stderr,
+                "Warning: the manifest of %s is longer than %d MiB: its Add-Opens, Add-Exports and "
+                "Enable-Native-Access entries were not read\n",
+                jarFile, maxManifestSize >> 20);
+        return;
+    }
+    if (read == jarDamaged || manifest.text == NULL) {
+        LogLine("jar manifest of %s: %s", jarFile, read == jarDamaged ? "the jar cannot be read" : "none");
         return;
     }
     char* opens = FindManifestAttribute(manifest.text, manifest.length, "Add-Opens");

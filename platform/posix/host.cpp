@@ -3,11 +3,13 @@
 // written to the standard error stream.
 #include <dirent.h>
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -25,18 +27,61 @@ void HostStartProcess(void) {
 
 // ---- The running executable -------------------------------------------
 
+// /proc/self/exe names the running image even when its path now names
+// another file (an update renamed a new executable into place while the
+// launch started): the launcher reads its own file through it, opened once.
+static const char* const ownImageLink = "/proc/self/exe";
+static HostFile* ownImage;
+static bool ownImageAsked;
+
+// What the link's text ends with when the image's file was unlinked or
+// replaced.
+static const char* const deletedSuffix = " (deleted)";
+
+// Whether the running image's file has no link left (it was removed, or a
+// rename put another file at its path).
+static bool OwnImageUnlinked(void) {
+    struct stat status;
+    return stat(ownImageLink, &status) == 0 && status.st_nlink == 0;
+}
+
 size_t HostExecutablePath(char* buffer, size_t size) {
-    ssize_t length = readlink("/proc/self/exe", buffer, size);
+    ssize_t length = readlink(ownImageLink, buffer, size);
     if (length <= 0) return 0;
     if ((size_t)length >= size) return size;  // possibly cut: ask again
     buffer[length] = '\0';
+    // The path the image was started by: the kernel marks a file that lost
+    // its last link, and only then is the mark no part of the name.
+    size_t suffix = strlen(deletedSuffix);
+    if ((size_t)length > suffix && strcmp(buffer + length - suffix, deletedSuffix) == 0 && OwnImageUnlinked()) {
+        length -= (ssize_t)suffix;
+        buffer[length] = '\0';
+    }
     return (size_t)length;
 }
 
-uint32_t HostFileSize32(const char* path) {
+HostFile* HostOwnExecutable(void) {
+    if (!ownImageAsked) {
+        ownImage = HostOpenFile(ownImageLink);
+        ownImageAsked = true;
+    }
+    return ownImage;
+}
+
+bool HostOwnExecutableSize(uint64_t* size) {
+    // An executable that may be run but not read still has a size.
     struct stat status;
-    if (stat(path, &status) != 0) return 0xFFFFFFFFu;
-    return (uint32_t)status.st_size;
+    if (stat(ownImageLink, &status) != 0) return false;
+    *size = (uint64_t)status.st_size;
+    return true;
+}
+
+const char* HostRunningImagePath(const char* executablePath) {
+    struct stat image, atPath;
+    if (stat(ownImageLink, &image) != 0) return NULL;  // no /proc: the path as it is
+    if (stat(executablePath, &atPath) == 0 && atPath.st_dev == image.st_dev && atPath.st_ino == image.st_ino)
+        return NULL;
+    return FormatText("/proc/%lu/exe", (unsigned long)getpid());
 }
 
 // An ELF executable of this launcher holds no data records.
@@ -55,6 +100,43 @@ bool HostIsFullPath(const char* path) {
     return path[0] == '/';
 }
 
+// Why the last file that did not open for reading did not: NULL when
+// nothing is at its path.
+static const char* openRefusal;
+
+// What a file that is not a regular one is, for the refusal.
+static const char* FileKind(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory, not a regular file";
+    if (S_ISFIFO(mode)) return "a FIFO, not a regular file";
+    if (S_ISCHR(mode)) return "a character device, not a regular file";
+    if (S_ISBLK(mode)) return "a block device, not a regular file";
+    if (S_ISSOCK(mode)) return "a socket, not a regular file";
+    return "not a regular file";
+}
+
+// Opens path for reading and keeps it only when it is a regular file. The
+// open does not wait: a FIFO without a writer, or a device, would hold the
+// launch forever; it is refused instead.
+static int OpenRegularFile(const char* path) {
+    int descriptor = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0) {
+        openRefusal = errno == ENOENT || errno == ENOTDIR ? NULL : strerror(errno);
+        return -1;
+    }
+    struct stat status;
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        openRefusal = FileKind(status.st_mode);
+        close(descriptor);
+        return -1;
+    }
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    return descriptor;
+}
+
+const char* HostOpenRefusal(void) {
+    return openRefusal;
+}
+
 // Text files read as Windows reads them in text mode, so that the same
 // jpif and jvm.cfg files give the same rows on both hosts.
 struct HostTextFile {
@@ -63,11 +145,12 @@ struct HostTextFile {
 };
 
 HostTextFile* HostOpenTextFile(const char* path) {
-    FILE* stream = fopen(path, "r");
-    if (stream == NULL) return NULL;
-    struct stat status;
-    if (fstat(fileno(stream), &status) != 0 || S_ISDIR(status.st_mode)) {
-        fclose(stream);
+    int descriptor = OpenRegularFile(path);
+    if (descriptor < 0) return NULL;
+    FILE* stream = fdopen(descriptor, "r");
+    if (stream == NULL) {
+        openRefusal = strerror(errno);
+        close(descriptor);
         return NULL;
     }
     HostTextFile* file = (HostTextFile*)AllocOrExit(sizeof(HostTextFile));
@@ -109,13 +192,8 @@ struct HostFile {
 };
 
 HostFile* HostOpenFile(const char* path) {
-    int descriptor = open(path, O_RDONLY | O_CLOEXEC);
+    int descriptor = OpenRegularFile(path);
     if (descriptor < 0) return NULL;
-    struct stat status;
-    if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
-        close(descriptor);
-        return NULL;
-    }
     HostFile* file = (HostFile*)AllocOrExit(sizeof(HostFile));
     file->descriptor = descriptor;
     return file;
@@ -236,8 +314,14 @@ void HostForEachInstalledRuntime(void (*onDirectory)(const char* path, void* con
 
 // ---- The process ------------------------------------------------------
 
+bool HostSecureExecution(void) {
+    // The kernel's own word: set for set-user-id and set-group-id programs,
+    // file capabilities and a security module's transition alike.
+    return getauxval(AT_SECURE) != 0;
+}
+
 bool HostProcessIsElevated(void) {
-    return getuid() != geteuid();
+    return HostSecureExecution();
 }
 
 // ---- Libraries --------------------------------------------------------
@@ -300,8 +384,16 @@ struct HostLogFile {
 };
 
 HostLogFile* HostOpenLogFile(const char* path) {
-    int descriptor = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Like a file read, the log does not wait for a FIFO's reader, and
+    // only a regular file takes it: a terminal or another device is no log.
+    int descriptor = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (descriptor < 0) return NULL;
+    struct stat status;
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(descriptor);
+        return NULL;
+    }
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     HostLogFile* log = (HostLogFile*)AllocOrExit(sizeof(HostLogFile));
     log->descriptor = descriptor;
     return log;

@@ -41,6 +41,10 @@ bool HostReplaceFile(const char* from, const char* to) {
     return rename(from, to) == 0;
 }
 
+bool HostLinkFile(const char* from, const char* to) {
+    return link(from, to) == 0;
+}
+
 void HostRemoveFile(const char* path) {
     unlink(path);
 }

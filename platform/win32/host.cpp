@@ -2,6 +2,8 @@
 // C library of msvcrt for text files.
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -34,14 +36,49 @@ size_t HostExecutablePath(char* buffer, size_t size) {
     return ModulePath(NULL, buffer, size);
 }
 
-uint32_t HostFileSize32(const char* path) {
-    // No access rights are asked for: the size is all that is wanted. A file
-    // that does not open reports the failure value, all bits set.
+// The executable's own path, in a buffer as long as it needs.
+static char* OwnPath(void) {
+    for (size_t size = 260;; size *= 2) {
+        char* buffer = (char*)AllocOrExit(size);
+        size_t length = ModulePath(NULL, buffer, size);
+        if (length < size) {
+            if (length == 0) buffer[0] = '\0';
+            return buffer;
+        }
+        free(buffer);
+    }
+}
+
+static HostFile* ownExecutable;
+static bool ownExecutableAsked;
+
+HostFile* HostOwnExecutable(void) {
+    if (!ownExecutableAsked) {
+        char* path = OwnPath();
+        ownExecutable = HostOpenFile(path);
+        free(path);
+        ownExecutableAsked = true;
+    }
+    return ownExecutable;
+}
+
+bool HostOwnExecutableSize(uint64_t* size) {
+    // No access rights are asked for: the size is all that is wanted.
+    char* path = OwnPath();
     HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, NULL);
-    DWORD size = GetFileSize(file, NULL);
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-    return size;
+    free(path);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER length;
+    bool measured = GetFileSizeEx(file, &length) != 0;
+    CloseHandle(file);
+    if (measured) *size = (uint64_t)length.QuadPart;
+    return measured;
+}
+
+// A running executable's file cannot be replaced on Windows.
+const char* HostRunningImagePath(const char*) {
+    return NULL;
 }
 
 const void* HostOwnRecord(const char* name, size_t* size) {
@@ -68,15 +105,61 @@ bool HostIsFullPath(const char* path) {
     return drive || share;
 }
 
+// Why the last file that did not open for reading did not: NULL when
+// nothing is at its path.
+static const char* openRefusal;
+static char openRefusalText[64];
+
+// Opens path for reading and keeps it only when it is a file on a disk: a
+// console (CON), a device (NUL, COM1) or a pipe is refused, as is a
+// directory, so that no read waits for a device or a writer.
+static HANDLE OpenRegularFile(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        openRefusal = "a directory, not a regular file";
+        return INVALID_HANDLE_VALUE;
+    }
+    HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, NULL);
+    if (handle == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        openRefusal = NULL;
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+            sprintf(openRefusalText, "system error %lu", (unsigned long)error);
+            openRefusal = openRefusalText;
+        }
+        return INVALID_HANDLE_VALUE;
+    }
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        openRefusal = "a device or a pipe, not a regular file";
+        CloseHandle(handle);
+        return INVALID_HANDLE_VALUE;
+    }
+    return handle;
+}
+
+const char* HostOpenRefusal(void) {
+    return openRefusal;
+}
+
 struct HostTextFile {
     FILE* stream;
 };
 
 HostTextFile* HostOpenTextFile(const char* path) {
-    DWORD attributes = GetFileAttributesA(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return NULL;
-    FILE* stream = fopen(path, "r");  // text mode: CR LF reads as LF, Ctrl-Z ends
-    if (stream == NULL) return NULL;
+    HANDLE handle = OpenRegularFile(path);
+    if (handle == INVALID_HANDLE_VALUE) return NULL;
+    // The C library's text mode: CR LF reads as LF, Ctrl-Z ends.
+    int descriptor = _open_osfhandle((intptr_t)handle, _O_RDONLY | _O_TEXT);
+    FILE* stream = descriptor >= 0 ? _fdopen(descriptor, "r") : NULL;
+    if (stream == NULL) {
+        if (descriptor >= 0)
+            _close(descriptor);
+        else
+            CloseHandle(handle);
+        openRefusal = "cannot be read as text";
+        return NULL;
+    }
     HostTextFile* file = (HostTextFile*)AllocOrExit(sizeof(HostTextFile));
     file->stream = stream;
     return file;
@@ -101,10 +184,7 @@ struct HostFile {
 };
 
 HostFile* HostOpenFile(const char* path) {
-    DWORD attributes = GetFileAttributesA(path);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return NULL;
-    HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    HANDLE handle = OpenRegularFile(path);
     if (handle == INVALID_HANDLE_VALUE) return NULL;
     HostFile* file = (HostFile*)AllocOrExit(sizeof(HostFile));
     file->handle = handle;
@@ -202,6 +282,10 @@ void HostForEachInstalledRuntime(void (*)(const char*, void*), void*) {}
 
 // ---- The process ------------------------------------------------------
 
+bool HostSecureExecution(void) {
+    return false;
+}
+
 bool HostProcessIsElevated(void) {
     // A token that cannot be asked counts as elevated: the sources a user
     // without privileges can write are then left alone.
@@ -290,6 +374,11 @@ HostLogFile* HostOpenLogFile(const char* path) {
     HANDLE handle = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     if (handle == INVALID_HANDLE_VALUE) return NULL;
+    // A console, a device or a pipe is no log.
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        return NULL;
+    }
     HostLogFile* log = (HostLogFile*)AllocOrExit(sizeof(HostLogFile));
     log->handle = handle;
     return log;

@@ -46,6 +46,10 @@ bool HostReplaceFile(const char* from, const char* to) {
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+bool HostLinkFile(const char* from, const char* to) {
+    return CreateHardLinkA(to, from, NULL) != 0;
+}
+
 void HostRemoveFile(const char* path) {
     DeleteFileA(path);
 }

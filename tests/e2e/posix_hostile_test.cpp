@@ -1,7 +1,8 @@
 // The Linux launcher given hostile or broken inputs: binary jpif and jvm.cfg
 // files, a jvm.cfg of megabytes, directories of thousands of jars, names
-// outside ASCII, ten thousand arguments, an unreadable jpif file and an
-// executable whose own file is gone. Each outcome is the one the launcher's
+// outside ASCII, ten thousand arguments, an unreadable jpif file, an
+// executable whose own file is gone or replaced while it starts, FIFOs and
+// devices in place of files, files of a gigabyte. Each outcome is the one the launcher's
 // reading rules give; the expected rows and warnings of binary files are
 // computed from the same bytes by hostile_text.h.
 #include <gtest/gtest.h>
@@ -9,9 +10,12 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -253,60 +257,259 @@ TEST(PosixHostile, UnreadableJpifFileCountsAsNone) {
 
 // ---- An executable whose own file is gone -------------------------------
 
-struct DeletedCase {
-    const char* what;
-    bool jarUnderReportedName;   // app.jar at "<exe> (deleted)"
-    bool jpifUnderReportedName;  // a jpif file "<exe> (deleted).jpif"
-};
-
 // The launcher is started from an open descriptor of its file after the
 // file was removed (bash: exec 3<file; rm file; exec /proc/self/fd/3), so
-// the host reports its path as "<path> (deleted)", a name no file has: its
-// size cannot be taken, which counts as an appended jar, and that name is
-// the jar. The jpif names are formed from the reported path too.
-TEST(PosixHostile, ExecutableWhoseFileIsGoneRunsInEmbeddedJarMode) {
+// the kernel names it "<path> (deleted)": the mark is no part of its name
+// (the image has no link left), so the jpif file beside its path is read;
+// a jar appended to it is read from the running image, which no path names
+// any more.
+TEST(PosixHostile, ExecutableWhoseFileIsGoneIsStillItself) {
+    struct DeletedCase {
+        const char* what;
+        bool appendedJar;
+    };
     const std::vector<DeletedCase> cases = {
-        {"nothing under the reported name: the jar cannot be opened", false, false},
-        {"a jar under the reported name is run", true, false},
-        {"a jpif file named after the reported path is read", false, true},
+        {"the jpif file beside its path is read", false},
+        {"its own jar runs from the running image", true},
     };
     for (const DeletedCase& c : cases) {
         SCOPED_TRACE(c.what);
         std::string dir = Real(NewTestDir("hostiledeleted"));
         std::string tool = InstallLauncherInJdkCopy(dir, "app");
-        std::string reported = tool + " (deleted)";
-        // A jpif file under the executable's own name is not the one read.
-        WriteJpif(tool + ".jpif", {JdkHome(), "-cp", JavaFixture("app.jar"), "app.Main", "own"});
-        if (c.jarUnderReportedName) CopyFile(JavaFixture("app.jar"), reported, 0644);
-        if (c.jpifUnderReportedName)
-            WriteJpif(reported + ".jpif", {JdkHome(), "-cp", JavaFixture("app.jar"), "app.Main", "r"});
+        if (c.appendedJar) {
+            WriteFile(tool, ReadFile(BuiltLauncher()) + ReadFile(JavaFixture("app.jar")));
+            ASSERT_EQ(0, chmod(tool.c_str(), 0755));
+        } else {
+            WriteJpif(tool + ".jpif", {JdkHome(), "-cp", JavaFixture("app.jar"), "app.Main", "own"});
+        }
+        // A file under the kernel's name is not the one read.
+        WriteJpif(tool + " (deleted).jpif", {JdkHome(), "-cp", JavaFixture("app.jar"), "app.Main", "r"});
         ProcessSpec run;
         run.argv = {"/bin/bash", "-c",
-                    "exec 3<\"$0\" && rm -f \"$0\" && exec -a app /proc/self/fd/3 \"$@\"", tool, "u",
-                    "v"};
+                    "exec 3<\"$0\" && rm -f \"$0\" && exec -a app /proc/self/fd/3 \"$@\"", tool, "u", "v"};
         run.clearEnv = true;
         run.setEnv = {{"PATH", "/usr/bin:/bin"}, {"LANG", "C.UTF-8"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
         run.cwd = dir;
         ProcessResult result = RunProcess(run);
-        if (c.jpifUnderReportedName) {
-            EXPECT_EQ(0, result.status);
-            EXPECT_EQ(AppOutput({"r", "u", "v"}, JavaFixture("app.jar"), "app.Main"), result.out);
-            EXPECT_EQ("", result.err);
-        } else if (c.jarUnderReportedName) {
-            EXPECT_EQ(0, result.status);
-            EXPECT_EQ(AppOutput({"u", "v"}, reported, reported), result.out);
-            EXPECT_EQ("", result.err);
+        EXPECT_EQ(0, result.status) << result.err;
+        EXPECT_EQ("", result.err);
+        if (c.appendedJar) {
+            // The VM reads the jar as /proc/<pid>/exe, the only name it has.
+            std::regex proc("/proc/[0-9]+/exe");
+            std::smatch match;
+            ASSERT_TRUE(std::regex_search(result.out, match, proc)) << result.out;
+            EXPECT_EQ(AppOutput({"u", "v"}, match.str(), match.str()), result.out);
         } else {
-            EXPECT_EQ(1, result.status);
-            EXPECT_EQ("", result.out);
-            std::string described = "Exception in thread \"main\" java.nio.file.NoSuchFileException: " +
-                                    reported + "\n";
-            EXPECT_EQ(described, result.err.substr(0, described.size()));
-            std::string box = Box(kFatal);
-            ASSERT_GE(result.err.size(), box.size());
-            EXPECT_EQ(box, result.err.substr(result.err.size() - box.size()));
-            EXPECT_EQ(result.err.find("Java Virtual Machine Launcher: "), result.err.size() - box.size());
+            EXPECT_EQ(AppOutput({"own", "u", "v"}, JavaFixture("app.jar"), "app.Main"), result.out);
         }
+    }
+}
+
+// ---- An executable replaced while it starts ------------------------------
+
+// An update renames a new executable into the launcher's place while a
+// launch starts (held before main by the preloaded holdlaunch library):
+// the launch runs the version it started as, whole. The launcher still
+// finds its jpif file by its path, and its appended jar reaches the VM by
+// the running image's own name.
+TEST(PosixHostile, ExecutableReplacedWhileItStartsRunsTheVersionItStartedAs) {
+    if (LAUNCHER_SANITIZED) GTEST_SKIP() << "the sanitizers' run-time must come first in a process: no preload";
+    struct ReplacedCase {
+        const char* what;
+        bool appendedJar;
+        const char* holdAt;
+    };
+    const std::vector<ReplacedCase> cases = {
+        {"jpif mode, replaced before main", false, "start"},
+        {"embedded jar, replaced before main", true, "start"},
+    };
+    for (const ReplacedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dir = Real(NewTestDir("hostilereplaced"));
+        std::string tool = InstallLauncherInJdkCopy(dir, "app");
+        if (c.appendedJar) {
+            WriteFile(tool, ReadFile(BuiltLauncher()) + ReadFile(JavaFixture("app.jar")));
+            ASSERT_EQ(0, chmod(tool.c_str(), 0755));
+        } else {
+            WriteJpif(tool + ".jpif", {JdkHome(), "-cp", JavaFixture("app.jar"), "app.Main", "old"});
+        }
+        std::string hold = dir + "/hold";
+        MakeDir(hold);
+        std::string log = dir + "/launch.log";
+        ProcessSpec run;
+        run.argv = {tool, "u"};
+        run.clearEnv = true;
+        run.setEnv = {{"PATH", "/usr/bin:/bin"}, {"LANG", "C.UTF-8"}, {"LD_PRELOAD", HOLD_LIBRARY},
+                      {"HOLD_AT", c.holdAt}, {"HOLD_DIR", hold}, {"JPIF_LAUNCHER_LOG", log}};
+        run.cwd = dir;
+        std::string outPath = dir + "/out", errPath = dir + "/err";
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        pid_t pid = StartProcess(run, in, out, err);
+        close(in);
+        close(out);
+        close(err);
+        for (int i = 0; i < 3000 && access((hold + "/held").c_str(), F_OK) != 0; i++) usleep(10000);
+        ASSERT_EQ(0, access((hold + "/held").c_str(), F_OK)) << "the launch never reached its hold";
+        // The update: a new file renamed over the executable.
+        WriteFile(tool + ".new", "#!/bin/sh\necho new\n");
+        ASSERT_EQ(0, rename((tool + ".new").c_str(), tool.c_str()));
+        WriteFile(hold + "/go", "");
+        int status = 0;
+        ASSERT_EQ(pid, waitpid(pid, &status, 0));
+        EXPECT_EQ(0, DecodeWaitStatus(status)) << ReadFile(errPath);
+        EXPECT_EQ("", ReadFile(errPath));
+        std::string logText = ReadFile(log);
+        if (c.appendedJar) {
+            std::string image = "/proc/" + std::to_string(pid) + "/exe";
+            EXPECT_EQ(AppOutput({"u"}, image, image), ReadFile(outPath));
+            EXPECT_NE(std::string::npos, logText.find("ms the executable at " + tool +
+                                                      " is no longer the running image: the VM reads the jar "
+                                                      "from " + image + "\n"))
+                << logText;
+        } else {
+            EXPECT_EQ(AppOutput({"old", "u"}, JavaFixture("app.jar"), "app.Main"), ReadFile(outPath));
+            EXPECT_NE(std::string::npos, logText.find("ms jpif file " + tool + ".jpif: opened\n")) << logText;
+        }
+    }
+}
+
+// ---- Files that are not files --------------------------------------------
+
+// Where the launcher reads a file whole, a FIFO (which has no writer) and
+// a device are refused at once instead of holding the launch: each ends as
+// an unreadable file of its kind does, well within the time given.
+TEST(PosixHostile, FifosAndDevicesInPlaceOfFilesEndAtOnce) {
+    enum Kind { fifo, device };
+    struct NotFileCase {
+        const char* what;
+        const char* place;  // jpif, argfile, release, jvmcfg, candidate, log
+        Kind kind;
+    };
+    const std::vector<NotFileCase> cases = {
+        {"first jpif name a FIFO: the second name is read", "jpif", fifo},
+        {"first jpif name /dev/zero: the second name is read", "jpif", device},
+        {"argument file a FIFO", "argfile", fifo},
+        {"argument file /dev/zero", "argfile", device},
+        {"the runtime's release a FIFO: a runtime without one", "release", fifo},
+        {"lib/jvm.cfg a FIFO", "jvmcfg", fifo},
+        {"lib/jvm.cfg /dev/zero", "jvmcfg", device},
+        {"a version-search candidate's release a FIFO: no candidate", "candidate", fifo},
+        {"the launch log a FIFO: no log", "log", fifo},
+        {"the launch log /dev/null: no log", "log", device},
+    };
+    for (const NotFileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dir = Real(NewTestDir("hostilenotfile"));
+        std::string place = c.place;
+        std::string special = dir + "/special";
+        if (c.kind == fifo)
+            ASSERT_EQ(0, mkfifo(special.c_str(), 0644));
+        else
+            Symlink(place == "log" ? "/dev/null" : "/dev/zero", special);
+        AppDir a = NewAppDir("hostilenotfile", "app", "tool");
+        std::string home = dir + "/jdk";
+        MakeJdkCopy(home, JdkHome());
+        std::vector<std::string> rows = {home, "-cp", JavaFixture("app.jar"), "app.Main", "x"};
+        std::vector<std::pair<std::string, std::string>> env;
+        int status = 0;
+        std::string out = AppOutput({"x"}, JavaFixture("app.jar"), "app.Main"), err;
+        if (place == "jpif") {
+            Symlink(special, a.appDir + "/tool.jpif");
+            WriteJpif(a.appDir + "/too.jpif", rows);
+        } else if (place == "argfile") {
+            WriteJpif(a.appDir + "/tool.jpif", {home, "@" + special, "app.Main"});
+            status = 1;
+            out = "";
+            err = Box("Error: could not open `" + special + "'");
+        } else if (place == "release") {
+            unlink((home + "/release").c_str());
+            Symlink(special, home + "/release");
+            WriteJpif(a.appDir + "/tool.jpif", rows);
+        } else if (place == "jvmcfg") {
+            unlink((home + "/lib").c_str());
+            MakeDir(home + "/lib");
+            for (const char* entry : {"libjava.so", "server", "modules", "jrt-fs.jar"})
+                Symlink(JdkHome() + "/lib/" + entry, home + "/lib/" + entry);
+            Symlink(special, home + "/lib/jvm.cfg");
+            WriteJpif(a.appDir + "/tool.jpif", rows);
+            status = 1;
+            out = "";
+            err = Box("Error: could not open `" + home + "/lib/jvm.cfg'");
+        } else if (place == "candidate") {
+            std::string root = dir + "/runtimes";
+            MakeDir(root);
+            MakeJdkCopy(root + "/a-fifo", JdkHome());
+            unlink((root + "/a-fifo/release").c_str());
+            Symlink(special, root + "/a-fifo/release");
+            MakeJdkCopy(root + "/b-good", JdkHome());
+            WriteJpif(a.appDir + "/tool.jpif", {"17+", "-cp", JavaFixture("app.jar"), "app.Main", "x"});
+            env.push_back({"_JAVA_LAUNCHER_RUNTIMES_DIR", root});
+        } else {
+            WriteJpif(a.appDir + "/tool.jpif", rows);
+            env.push_back({"JPIF_LAUNCHER_LOG", special});
+        }
+        LaunchSpec spec = {a.tool, {}, env, a.appDir};
+        spec.timeoutSeconds = 20;
+        ProcessResult result = Launch(spec);
+        EXPECT_EQ(status, result.status) << result.err;
+        EXPECT_EQ(out, result.out);
+        EXPECT_EQ(err, result.err);
+    }
+}
+
+// A jpif file and a jvm.cfg of a gigabyte (sparse: no disk used) are read
+// no further than their limits, 1 MiB and 16 MiB: quickly, and in an
+// address space far smaller than either file.
+TEST(PosixHostile, GigabyteFilesAreReadNoFurtherThanTheirLimits) {
+    if (LAUNCHER_SANITIZED) GTEST_SKIP() << "the sanitizers' shadow memory needs an address space without a limit";
+    const off_t gigabyte = (off_t)1 << 30;
+    struct LargeCase {
+        const char* what;
+        bool jvmCfg;  // else the jpif file
+        int status;
+        std::string err;
+        std::string logged;
+    };
+    std::string dir = Real(NewTestDir("hostilelarge"));
+    // The runtime lies beside the launcher's directory, not at its home.
+    std::string home = MakeRuntimeHome(dir + "/rt", "");
+    const std::vector<LargeCase> cases = {
+        {"a jpif file of 1 GB of NUL bytes: one empty row 1", false, 2,
+         "Error opening registry key 'Software\\JavaSoft\\Java Runtime Environment'\n"
+         "Error: could not find libjava.so\n" + Box("Error: could not find Java 2 Runtime Environment."),
+         "jpif file <D>/app/tool.jpif is longer than 1 MiB: only its first 1 MiB are read"},
+        {"a jvm.cfg of 1 GB of NUL bytes: one row without a VM", true, 1,
+         "Warning: no leading - on line 1 of `<D>/rt/lib/jvm.cfg'\n"
+         "Warning: missing VM type on line 1 of `<D>/rt/lib/jvm.cfg'\n" +
+             Box("Error: no known VMs. (check for corrupt jvm.cfg file)"),
+         "jvm.cfg <D>/rt/lib/jvm.cfg is longer than 16 MiB: only its first 16 MiB are read"},
+    };
+    for (const LargeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string app = dir + "/app";
+        RemoveTree(app);
+        MakeDir(app);
+        std::string tool = InstallLauncher(app);
+        std::string large = c.jvmCfg ? home + "/lib/jvm.cfg" : app + "/tool.jpif";
+        if (c.jvmCfg) WriteJpif(app + "/tool.jpif", {home, "app.Main"});
+        int fd = open(large.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(0, ftruncate(fd, gigabyte));
+        close(fd);
+        LaunchSpec spec = {tool, {}, {{"JPIF_LAUNCHER_LOG", dir + "/launch.log"}}, app};
+        spec.addressSpaceLimit = 256ul << 20;
+        spec.timeoutSeconds = 20;
+        auto begin = std::chrono::steady_clock::now();
+        ProcessResult result = Launch(spec);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        EXPECT_EQ(c.status, result.status);
+        EXPECT_EQ(FillMarks(c.err, {{"<D>", dir}}), result.err);
+        EXPECT_NE(std::string::npos, ReadFile(dir + "/launch.log").find(FillMarks(c.logged, {{"<D>", dir}}) + "\n"));
+        EXPECT_LT(seconds, 10.0) << "a reader went past its limit";
+        unlink(large.c_str());
+        unlink((dir + "/launch.log").c_str());
     }
 }
 

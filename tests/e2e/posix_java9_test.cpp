@@ -318,6 +318,9 @@ TEST_P(PosixJava9Sources, JdkJavaOptionsComeFirstAndMayNotSayWhatToRun) {
         {"--help", "--help", {}, 1, "", Box("Error: --help is not allowed in JDK_JAVA_OPTIONS")},
         {"a class name", "-cp x probe.Probe", {}, 1, "", Box("Error: probe.Probe is not allowed in JDK_JAVA_OPTIONS")},
         {"an unmatched quote", "-Dx=\"y", {}, 1, "", Box("Error: JDK_JAVA_OPTIONS holds a quote without its match")},
+        {"an empty argument", "\"\"", {}, 1, "", Box("Error: an empty argument is not allowed in JDK_JAVA_OPTIONS")},
+        {"an empty argument among others", "-Dx=1 '' -Dy=2", {}, 1, "",
+         Box("Error: an empty argument is not allowed in JDK_JAVA_OPTIONS")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -370,6 +373,19 @@ TEST_P(PosixJava9Sources, TheJarsManifestOpensPackagesToIt) {
     } else {
         EXPECT_EQ(0, bad.status) << bad.err;
     }
+}
+
+// A manifest longer than the reader's 1 MiB: its options are not read, and
+// one warning says so; the VM reads the manifest itself and runs the jar.
+TEST_P(PosixJava9Sources, AManifestTooLongForTheReaderIsNamedOnce) {
+    std::string jar = JavaFixture("probe-longmanifest.jar");
+    ProcessResult result = Run({"-jar", jar});
+    EXPECT_EQ(0, result.status) << result.err;
+    EXPECT_EQ(ProbeOutput(kClosed, "null", "null", ""), result.out);
+    EXPECT_EQ("Warning: the manifest of " + jar +
+                  " is longer than 1 MiB: its Add-Opens, Add-Exports and Enable-Native-Access entries were not "
+                  "read\n",
+              result.err);
 }
 
 TEST_P(PosixJava9Sources, WithoutTheReleaseFileNoneOfThemCounts) {

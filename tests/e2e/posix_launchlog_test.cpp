@@ -176,6 +176,57 @@ TEST(PosixLaunchLog, EveryFailureLeavesItsReason) {
     }
 }
 
+// A text of the launch holding line feeds or other control characters is
+// logged with them written out: no argument can begin a log line of its
+// own.
+TEST(PosixLaunchLog, ControlCharactersStayOnTheirLine) {
+    std::string dir = Real(NewTestDir("log-escape"));
+    std::string tool = InstallLauncher(dir);
+    WriteJpif(dir + "/tool.jpif", {JdkHome(), "-cp", Classes()});
+    Logged logged = LaunchLogged(
+        {tool, {"-Dx=a\nforged::0:0:root:/root:/bin/bash", "-Dy=b\rc\td", "-Dz=\x01\x1b\x7f\\\xc3\xbc", "app.Main"}, {}, dir},
+        dir + "/launch.log");
+    EXPECT_EQ(0, logged.result.status);
+    for (const std::string& line : {std::string("VM option 2: -Dx=a\\nforged::0:0:root:/root:/bin/bash"),
+                                    std::string("VM option 3: -Dy=b\\rc\\x09d"),
+                                    std::string("VM option 4: -Dz=\\x01\\x1b\\x7f\\\xc3\xbc")})
+        EXPECT_TRUE(Has(logged.lines, line)) << "missing: " << line << "\nlog:\n" << Joined(logged.lines);
+    for (const std::string& line : logged.lines) EXPECT_NE(0, line.compare(0, 6, "forged")) << line;
+}
+
+// A jpif name that is a FIFO or a directory counts as one that does not
+// open, and the log says what it is; the second name is read.
+TEST(PosixLaunchLog, ARefusedJpifNameSaysWhatItIs) {
+    struct Case {
+        const char* what;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"fifo", "a FIFO, not a regular file"},
+        {"directory", "a directory, not a regular file"},
+        {"loop", "Too many levels of symbolic links"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dir = Real(NewTestDir("log-refused"));
+        std::string tool = InstallLauncher(dir);
+        std::string first = dir + "/tool.jpif";
+        if (std::string(c.what) == "fifo") {
+            ASSERT_EQ(0, mkfifo(first.c_str(), 0644));
+        } else if (std::string(c.what) == "directory") {
+            MakeDir(first);
+        } else {
+            Symlink(first, first);
+        }
+        WriteJpif(dir + "/too.jpif", {JdkHome(), "-cp", Classes(), "app.Main"});
+        Logged logged = LaunchLogged({tool, {}, {}, dir}, dir + "/launch.log");
+        EXPECT_EQ(0, logged.result.status);
+        std::string refused = "jpif file " + first + ": cannot be opened: " + c.reason;
+        EXPECT_TRUE(Has(logged.lines, refused)) << "missing: " << refused << "\nlog:\n" << Joined(logged.lines);
+        EXPECT_TRUE(Has(logged.lines, "jpif file " + dir + "/too.jpif: opened"));
+    }
+}
+
 // One whole account of a launch that runs main.
 TEST(PosixLaunchLog, ASuccessfulLaunchGivesTheWholeAccount) {
     Layout layout = MakeLayout("log-run", {"-cp", Classes(), "-Dapp.password=hunter2", "-DapiKey=k1",

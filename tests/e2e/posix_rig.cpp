@@ -95,6 +95,10 @@ ProcessResult Launch(const LaunchSpec& spec) {
     if (spec.trace) process.setEnv.push_back({"_JAVA_LAUNCHER_DEBUG", ""});
     for (const auto& entry : spec.env) process.setEnv.push_back(entry);
     process.outputFile = spec.outputFile;
+    process.runAsUser = spec.runAsUser;
+    process.runAsGroup = spec.runAsGroup;
+    process.addressSpaceLimit = spec.addressSpaceLimit;
+    process.timeoutSeconds = spec.timeoutSeconds;
     return RunProcess(process);
 }
 

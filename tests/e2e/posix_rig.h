@@ -48,6 +48,10 @@ struct LaunchSpec {
     std::string argv0;  // argv[0] as given, when not the program path
     bool trace = false; // sets _JAVA_LAUNCHER_DEBUG
     std::string outputFile;  // when set: both streams appended to this one file, none captured
+    int runAsUser = -1;      // when not -1: run as this user id and group id
+    int runAsGroup = -1;
+    unsigned long addressSpaceLimit = 0;  // when not 0: the launch's RLIMIT_AS in bytes
+    int timeoutSeconds = 120;             // a launch still running then is killed (status 124)
 };
 
 // Runs the launcher with an environment holding only PATH, LANG=C.UTF-8,

@@ -200,24 +200,3 @@ TEST(PosixVersionSearch, OtherSelectorsNeverSearch) {
     }
 }
 
-// A set-user-id launcher runs with the rights of its owner, not of the user
-// who starts it: JAVA_HOME and the runtimes directory's setting are that
-// user's, and are not read.
-TEST(PosixVersionSearch, SetUserIdLauncherReadsNeitherJavaHomeNorTheSetting) {
-    if (geteuid() != 0) GTEST_SKIP() << "making a set-user-id copy of another owner needs root";
-    if (LAUNCHER_SANITIZED)
-        GTEST_SKIP() << "the sanitizers' run-time ignores its options in a set-user-id process, and its "
-                        "leak check then ends the launch";
-    std::string dir = Real(NewTestDir("vsearch-setuid"));
-    chmod(dir.c_str(), 0755);
-    std::string empty = dir + "/empty-root";
-    MakeDir(empty);
-    std::string tool = InstallWithSelector(dir, "11+");
-    ASSERT_EQ(0, chown(tool.c_str(), 65534, 65534));  // nobody
-    ASSERT_EQ(0, chmod(tool.c_str(), 04755));
-    ProcessResult result = Launch({tool, {"-fullversion"},
-                                   {{"JAVA_HOME", JdkHome()}, {"_JAVA_LAUNCHER_RUNTIMES_DIR", empty}}, "", "", true});
-    EXPECT_EQ(0, result.status) << result.err;
-    EXPECT_EQ(NewestInstalled(), ChosenHome(result.out));
-    EXPECT_EQ(std::string::npos, result.out.find("JAVA_HOME")) << result.out;
-}

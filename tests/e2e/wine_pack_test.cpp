@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <set>
@@ -310,6 +313,9 @@ struct BadCase {
     // A Windows command line holds at most 32767 characters, fewer than a
     // version record's texts can: such texts reach the Linux command only.
     bool beyondWindowsCommandLine = false;
+    // A FIFO is made at <D>/fifo: the Linux command refuses it at once;
+    // Wine's own open of one is not the Windows command's to decide.
+    bool linuxOnly = false;
 };
 
 std::string Fill(const std::string& text, const std::string& base, const std::string& out, const std::string& dir) {
@@ -337,6 +343,19 @@ TEST(WinePack, BadInputGetsOneLineAndLeavesNothingBehind) {
          "the icon <D>/broken.ico is not an icon file: image 1 is neither a PNG nor a bitmap"},
         {"a missing icon", {"--base", "<B>", "--out", "<O>", "--icon", "<D>/none.ico"}, 1,
          "cannot read the icon <D>/none.ico"},
+        {"a bitmap far shorter than its width says", {"--base", "<B>", "--out", "<O>", "--icon", "<D>/huge.ico"}, 1,
+         "the icon <D>/huge.ico is not an icon file: image 1's bitmap is shorter than its dimensions"},
+        {"a base that is a FIFO", {"--base", "<D>/fifo", "--out", "<O>"}, 1, "cannot read the base <D>/fifo", false,
+         true},
+        {"an icon that is a FIFO", {"--base", "<B>", "--out", "<O>", "--icon", "<D>/fifo"}, 1,
+         "cannot read the icon <D>/fifo", false, true},
+        {"a jar that is a FIFO", {"--base", "<B>", "--out", "<O>", "--jar", "<D>/fifo"}, 1,
+         "cannot read the jar <D>/fifo", false, true},
+        {"a base that is /dev/zero", {"--base", "/dev/zero", "--out", "<O>"}, 1, "cannot read the base /dev/zero"},
+        {"a jar that is /dev/zero", {"--base", "<B>", "--out", "<O>", "--jar", "/dev/zero"}, 1,
+         "cannot read the jar /dev/zero"},
+        {"a base longer than 16 MiB", {"--base", "<D>/large.exe", "--out", "<O>"}, 1,
+         "cannot read the base <D>/large.exe: it is longer than 16 MiB"},
         {"a version of three numbers", {"--base", "<B>", "--out", "<O>", "--file-version", "1.2.3"}, 1,
          "--file-version 1.2.3 is not a version a.b.c.d of numbers up to 65535"},
         {"a version number above 65535", {"--base", "<B>", "--out", "<O>", "--file-version", "1.2.3.65536"}, 1,
@@ -365,7 +384,7 @@ TEST(WinePack, BadInputGetsOneLineAndLeavesNothingBehind) {
     };
     for (const Packer& packer : Packers()) {
         for (const BadCase& c : cases) {
-            if (packer.windows && c.beyondWindowsCommandLine) continue;
+            if (packer.windows && (c.beyondWindowsCommandLine || c.linuxOnly)) continue;
             SCOPED_TRACE(packer.name + ": " + c.label);
             std::string dir = NewWinTestDir("packbad");
             std::string base = dir + "/base.exe";
@@ -381,6 +400,18 @@ TEST(WinePack, BadInputGetsOneLineAndLeavesNothingBehind) {
             norecord[norecord.rfind("PLSZ") + 3] = 'X';  // the record, after the code's own "PLSZ"
             WriteFile(dir + "/norecord.exe", norecord);
             WriteFile(dir + "/text.jar", "Main-Class: app.Main\n");
+            // A bitmap whose header claims a width of 0x7FFFFFFF, with 16 bytes of data.
+            std::string huge = std::string("\0\0\1\0\1\0\x10\x10\0\0\1\0\x20\0\x38\0\0\0\x16\0\0\0", 22) +
+                               std::string("\x28\0\0\0\xff\xff\xff\x7f\x20\0\0\0\1\0\x20\0", 16) +
+                               std::string(24 + 16, '\0');
+            WriteFile(dir + "/huge.ico", huge);
+            if (c.linuxOnly) ASSERT_EQ(0, mkfifo((dir + "/fifo").c_str(), 0644));
+            if (c.label == "a base longer than 16 MiB") {
+                int fd = open((dir + "/large.exe").c_str(), O_WRONLY | O_CREAT, 0644);
+                ASSERT_GE(fd, 0);
+                ASSERT_EQ(0, ftruncate(fd, (off_t)17 << 20));
+                close(fd);
+            }
             CopyFile(std::string(JAVA_FIXTURES) + "/app.jar", dir + "/app.jar", 0644);
             WriteFile(dir + "/app.jpif", "1.4\r\napp.Main\r\n");
             MakeDirs(dir + "/out");
@@ -411,6 +442,56 @@ TEST(WinePack, BadInputGetsOneLineAndLeavesNothingBehind) {
             EXPECT_EQ("the previous executable", ReadFile(out));
             EXPECT_TRUE(ReadFile(BuiltWinLauncher()) == ReadFile(base)) << "the base changed";
         }
+    }
+}
+
+// An output that existed before stays as it was unless the whole new set
+// is in place. The executable's rename is made to fail: the output
+// directory is sticky and the old executable another user's (the Linux
+// command runs as nobody), while the old jpif file is the command's own
+// user's. The old jpif file, already replaced by then, is put back. A jpif
+// name that is a directory stops the command before anything is replaced.
+TEST(WinePack, AFailedReplacementLeavesTheOldExecutableAndJpifFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "files of two owners and a run as nobody need root";
+    struct Case {
+        const char* what;
+        bool jpifIsDirectory;
+        std::string message;  // <O> the output's directory
+    };
+    const std::vector<Case> cases = {
+        {"the executable's rename fails", false, "cannot replace <O>/keep.exe"},
+        {"the jpif name is a directory", true, "cannot keep a copy of <O>/keep.jpif while it is replaced"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dir = NewWinTestDir("packkeep");
+        ASSERT_EQ(0, chmod(dir.c_str(), 0755));
+        std::string base = dir + "/base.exe";
+        CopyFile(BuiltWinLauncher(), base, 0644);
+        WriteFile(dir + "/new.jpif", "1.4\nnew.Main\n");
+        ASSERT_EQ(0, chmod((dir + "/new.jpif").c_str(), 0644));
+        std::string outDir = dir + "/w";
+        MakeDirs(outDir);
+        ASSERT_EQ(0, chmod(outDir.c_str(), 01777));
+        std::string exe = outDir + "/keep.exe", jpif = outDir + "/keep.jpif";
+        WriteFile(exe, "the previous executable");
+        if (c.jpifIsDirectory) {
+            MakeDirs(jpif + "/inside");
+        } else {
+            WriteFile(jpif, "1.4\nold.Main\n");
+            ASSERT_EQ(0, chown(jpif.c_str(), 65534, 65534));
+        }
+        std::vector<std::string> before = Listing(outDir);
+        ProcessSpec spec;
+        spec.argv = {LAUNCHER_PACK_PATH, "--base", base, "--out", exe, "--jpif", dir + "/new.jpif"};
+        spec.runAsUser = 65534;
+        spec.runAsGroup = 65534;
+        ProcessResult result = RunProcess(spec);
+        EXPECT_EQ(1, result.status);
+        EXPECT_EQ("launcher-pack: " + FillMarks(c.message, {{"<O>", outDir}}) + "\n", result.err);
+        EXPECT_EQ(before, Listing(outDir)) << "temporary files left behind";
+        EXPECT_EQ("the previous executable", ReadFile(exe));
+        if (!c.jpifIsDirectory) EXPECT_EQ("1.4\nold.Main\n", ReadFile(jpif));
     }
 }
 

@@ -57,3 +57,12 @@ printf 'Enable-Native-Access: ALL-UNNAMED\n' > "$out/native.mf"
 "$jdk/bin/jar" cfme "$out/probe-native.jar" "$out/native.mf" probe.Probe -C "$out/probe-classes" .
 printf 'Enable-Native-Access: hello\n' > "$out/native-bad.mf"
 "$jdk/bin/jar" cfme "$out/probe-native-bad.jar" "$out/native-bad.mf" probe.Probe -C "$out/probe-classes" .
+# A jar whose manifest is longer than the 1 MiB the launcher reads: it asks
+# to open java.lang, and a long attribute of its own makes it 1.1 MiB.
+{
+  echo "Add-Opens: java.base/java.lang"
+  printf 'X-Padding: '
+  head -c 1150000 /dev/zero | tr '\0' 'x' | fold -w 70 | sed '2,$s/^/ /'
+  echo
+} > "$out/probe-longmanifest.mf"
+"$jdk/bin/jar" cfme "$out/probe-longmanifest.jar" "$out/probe-longmanifest.mf" probe.Probe -C "$out/probe-classes" .

@@ -1,8 +1,10 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,6 +88,18 @@ pid_t StartProcess(const ProcessSpec& run, int stdinFd, int stdoutFd, int stderr
     signal(SIGPIPE, SIG_DFL);
     if (!run.cwd.empty() && chdir(run.cwd.c_str()) != 0) {
       dprintf(2, "StartProcess: chdir %s: %s\n", run.cwd.c_str(), std::strerror(errno));
+      _exit(127);
+    }
+    if (run.addressSpaceLimit != 0) {
+      struct rlimit limit = {run.addressSpaceLimit, run.addressSpaceLimit};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) {
+        dprintf(2, "StartProcess: setrlimit: %s\n", std::strerror(errno));
+        _exit(127);
+      }
+    }
+    if (run.runAsUser != -1 &&
+        (setgroups(0, nullptr) != 0 || setgid((gid_t)run.runAsGroup) != 0 || setuid((uid_t)run.runAsUser) != 0)) {
+      dprintf(2, "StartProcess: cannot become user %d: %s\n", run.runAsUser, std::strerror(errno));
       _exit(127);
     }
     if (run.searchPath) {

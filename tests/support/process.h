@@ -26,6 +26,9 @@ struct ProcessSpec {
   int drainSeconds = 5;       // after the program exits, how long to go on reading while something it
                               // started still holds stdout/stderr open (err then says so)
   std::string outputFile;     // if non-empty: stdout and stderr are appended to this file, not captured
+  int runAsUser = -1;         // if not -1: the child drops to this user id (and group runAsGroup) before exec
+  int runAsGroup = -1;
+  unsigned long addressSpaceLimit = 0;  // if not 0: the child's RLIMIT_AS, in bytes
 };
 
 // Runs the program with stdin from /dev/null, stdout and stderr captured separately, in a process

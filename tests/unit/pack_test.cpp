@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "pack/ico.h"
 #include "pack/manifest.h"
 #include "pack/pack.h"
 #include "pack/pefile.h"
@@ -88,7 +89,9 @@ TEST(Pack, ZipArchivesAreTold) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(c.zip, IsZipArchive((const uint8_t*)c.bytes.data(), c.bytes.size()));
+        MemoryBytes memory = {c.bytes.data(), c.bytes.size()};
+        ByteSource source = MemoryByteSource(&memory);
+        EXPECT_EQ(c.zip, IsZipArchive(&source));
     }
 }
 
@@ -358,4 +361,56 @@ TEST(PeImage, DamagedHeadersAreRefusedInTheirOrder) {
     }
     FreePeImage(&image);
   }
+}
+
+// An icon file of one bitmap image: a BITMAPINFOHEADER of width, height
+// (both rows, colour and mask), bits and compression, then data bytes.
+static std::string BitmapIcon(int32_t width, int32_t height, uint16_t bits, uint32_t compression, size_t data) {
+    std::string header(40, '\0');
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; i++) header[at + i] = (char)(v >> (8 * i));
+    };
+    put32(0, 40);
+    put32(4, (uint32_t)width);
+    put32(8, (uint32_t)height);
+    header[12] = 1;
+    header[14] = (char)bits;
+    put32(16, compression);
+    std::string image = header + std::string(data, '\x55');
+    std::string file = std::string("\0\0\1\0\1\0", 6);
+    std::string entry(16, '\0');
+    entry[0] = 16;
+    entry[1] = 16;
+    for (int i = 0; i < 4; i++) entry[8 + i] = (char)(image.size() >> (8 * i));
+    for (int i = 0; i < 4; i++) entry[12 + i] = (char)(22 >> (8 * i));
+    return file + entry + image;
+}
+
+TEST(IconFile, BitmapsShorterThanTheirDimensionsAreRefused) {
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string error;  // empty: read
+    } cases[] = {
+        {"16 x 16, 32 bits: 1,024 bytes of colour", BitmapIcon(16, 32, 32, 0, 1024), ""},
+        {"16 x 16, 32 bits with its mask", BitmapIcon(16, 32, 32, 0, 1024 + 64), ""},
+        {"one byte short", BitmapIcon(16, 32, 32, 0, 1023), "image 1's bitmap is shorter than its dimensions"},
+        {"8 bits: a palette of 256 and 16 rows of 16", BitmapIcon(16, 32, 8, 0, 1024 + 256), ""},
+        {"8 bits without room for the palette", BitmapIcon(16, 32, 8, 0, 256), "image 1's bitmap is shorter than its dimensions"},
+        {"a width of 0x7FFFFFFF and 16 bytes", BitmapIcon(0x7FFFFFFF, 32, 32, 0, 16),
+         "image 1's bitmap is shorter than its dimensions"},
+        {"a negative height counts as its size", BitmapIcon(16, -32, 32, 0, 1023),
+         "image 1's bitmap is shorter than its dimensions"},
+        {"a compressed bitmap is not measured", BitmapIcon(0x7FFFFFFF, 32, 32, 4, 16), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ItemList<IconImage> images = {nullptr, 0, 0};
+        bool read = ReadIconFile((const uint8_t*)c.file.data(), c.file.size(), &images);
+        EXPECT_EQ(c.error.empty(), read);
+        if (!read) {
+            EXPECT_EQ(c.error, std::string(packError));
+        }
+        FreeItemList(&images);
+    }
 }
