@@ -125,7 +125,7 @@ static HANDLE OpenRegularFile(const char* path) {
         DWORD error = GetLastError();
         openRefusal = NULL;
         if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
-            sprintf(openRefusalText, "system error %lu", (unsigned long)error);
+            wsprintfA(openRefusalText, "system error %lu", (unsigned long)error);
             openRefusal = openRefusalText;
         }
         return INVALID_HANDLE_VALUE;
