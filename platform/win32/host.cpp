@@ -110,17 +110,35 @@ bool HostIsFullPath(const char* path) {
 static const char* openRefusal;
 static char openRefusalText[64];
 
+// The path in UTF-16, decoded from the process's code page as the C
+// library's own file functions decode it (their paths may be longer than
+// the ANSI functions of the system take); NULL when it does not decode.
+static WCHAR* WidePath(const char* path) {
+    int units = MultiByteToWideChar(CP_ACP, 0, path, -1, NULL, 0);
+    if (units <= 0) return NULL;
+    WCHAR* wide = (WCHAR*)AllocOrExit(sizeof(WCHAR) * (size_t)units);
+    MultiByteToWideChar(CP_ACP, 0, path, -1, wide, units);
+    return wide;
+}
+
 // Opens path for reading and keeps it only when it is a file on a disk: a
 // console (CON), a device (NUL, COM1) or a pipe is refused, as is a
 // directory, so that no read waits for a device or a writer.
 static HANDLE OpenRegularFile(const char* path) {
-    DWORD attributes = GetFileAttributesA(path);
+    WCHAR* wide = WidePath(path);
+    if (wide == NULL) {
+        openRefusal = NULL;
+        return INVALID_HANDLE_VALUE;
+    }
+    DWORD attributes = GetFileAttributesW(wide);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        free(wide);
         openRefusal = "a directory, not a regular file";
         return INVALID_HANDLE_VALUE;
     }
-    HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+    HANDLE handle = CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, NULL);
+    free(wide);
     if (handle == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         openRefusal = NULL;

@@ -120,3 +120,40 @@ TEST(WineJava9, TheManifestOfASignedExecutablesJarCounts) {
         << log;
     EXPECT_NE(std::string::npos, log.find("mode: embedded jar")) << log;
 }
+
+// What is no file on a disk (the console, the NUL device, a named pipe) is
+// refused at once where the launcher reads a file whole: an argument file
+// naming one cannot be opened, and a launch log naming one is no log.
+TEST(WineJava9, DevicesAndPipesAreNoFiles) {
+    struct Case {
+        const char* what;
+        std::string argFile;  // the argument file an "@" names, or empty
+        std::string log;      // JPIF_LAUNCHER_LOG, or empty
+    };
+    const std::vector<Case> cases = {
+        {"the NUL device as an argument file", "NUL", ""},
+        {"the console as an argument file", "CON", ""},
+        {"a named pipe as an argument file", "\\\\.\\pipe\\launcher-test-none", ""},
+        {"the console as the launch log", "", "\\\\.\\CON"},
+        {"the NUL device as the launch log", "", "\\\\.\\NUL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StubLaunch launch;
+        if (!c.argFile.empty()) launch.args = {"@" + c.argFile, "app.Main"};
+        else launch.args = {"app.Main", "x"};
+        launch.env.push_back({"STUBJVM_CLASSES", "app/Main"});
+        if (!c.log.empty()) launch.env.push_back({"JPIF_LAUNCHER_LOG", c.log});
+        StubOutcome outcome = RunStubLaunch("java9-devices", launch, [&](StubOutcome& o) {
+            WriteFile(o.home + "/release", kRelease17);
+        });
+        if (!c.argFile.empty()) {
+            EXPECT_EQ(1, outcome.result.status);
+            EXPECT_TRUE(HasOnlyBox(outcome.result, "Error: could not open `" + c.argFile + "'"));
+        } else {
+            EXPECT_EQ(0, outcome.result.status) << outcome.result.err;
+            EXPECT_EQ("", outcome.result.out);
+            EXPECT_EQ("stubjvm: DestroyJavaVM\n", outcome.result.err);
+        }
+    }
+}
