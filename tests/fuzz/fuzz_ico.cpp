@@ -49,6 +49,20 @@ bool Model(const std::string& file, std::vector<ModelImage>* images) {
       if (image.planes == 0) image.planes = 1;
       if (image.bits == 0) image.bits = depth * channels;
     } else if (data.size() >= 40 && Little(data, 0, 4) >= 40 && Little(data, 0, 4) <= data.size()) {
+      // An uncompressed bitmap holds at least its header, its palette and
+      // its colour rows (half the header's height), each row of whole
+      // 32-bit words.
+      unsigned compression = Little(data, 16, 4);
+      if (compression == 0 || compression == 3) {
+        int32_t width = (int32_t)Little(data, 4, 4), height = (int32_t)Little(data, 8, 4);
+        __int128 w = width < 0 ? -(__int128)width : width, h = (height < 0 ? -(__int128)height : height) / 2;
+        __int128 bits = Little(data, 14, 2), used = Little(data, 32, 4);
+        __int128 palette = used != 0 ? used : bits <= 8 ? (__int128)1 << (int)bits : 0;
+        __int128 masks = compression == 3 && Little(data, 0, 4) == 40 ? 12 : 0;
+        __int128 rowWords = (w * bits + 31) / 32;
+        if ((__int128)Little(data, 0, 4) + masks + 4 * palette + 4 * rowWords * h > (__int128)data.size())
+          return false;
+      }
       if (image.planes == 0) image.planes = Little(data, 12, 2);
       if (image.bits == 0) image.bits = Little(data, 14, 2);
     } else {
