@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake make g++ libgtest-dev g++-mingw-w64-i686 binutils-mingw-w64-i686
           g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
           wine wine32:i386 wine64 openjdk-17-jdk-headless clang libclang-rt-14-dev valgrind
-          file zip unzip python3 osslsigncode icoutils openssl zlib1g-dev libz-mingw-w64-dev)
+          file zip unzip python3 osslsigncode icoutils openssl zlib1g-dev libz-mingw-w64-dev libcap2-bin)
 
 missing=()
 dpkg --print-foreign-architectures | grep -qx i386 || need_i386=1
