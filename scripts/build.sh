@@ -19,6 +19,7 @@ cmake -S . -B build/posix -DCMAKE_BUILD_TYPE=Release -DWIN32_BUILD_DIR="$PWD/bui
 cmake --build build/posix -j"$jobs"
 
 if [ "${LAUNCHER_SKIP_SANITIZED:-0}" != 1 ]; then
-  cmake -S . -B build/posix-sanitized -DCMAKE_BUILD_TYPE=Debug -DLAUNCHER_SANITIZE=ON >/dev/null
+  cmake -S . -B build/posix-sanitized -DCMAKE_BUILD_TYPE=Debug -DLAUNCHER_SANITIZE=ON \
+        -DPACK_TEST_BASE="$PWD/build/win32/launcher.exe" >/dev/null
   cmake --build build/posix-sanitized -j"$jobs"
 fi
