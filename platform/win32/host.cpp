@@ -1,10 +1,14 @@
 // Host services of Windows, 32-bit and 64-bit: kernel32, advapi32 and user32, with the
 // C library of msvcrt for text files.
+//
+// <stdio.h> comes first: <windows.h> brings in libstdc++'s <stdlib.h>,
+// which would switch sprintf to mingw's own large implementation.
+#include <stdio.h>
+
 #include <windows.h>
 
 #include <fcntl.h>
 #include <io.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
