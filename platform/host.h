@@ -18,7 +18,12 @@
 // ---- The process's start ------------------------------------------------
 
 // Prepares the process before the launch begins: the system's locale
-// becomes the program's, so that texts are in the system's character set.
+// becomes the program's, so that texts are in the system's character set;
+// and before anything is loaded, the current directory leaves the search
+// for libraries (Windows: SetDllDirectory with an empty text), for this
+// process and the processes it starts, so that a library planted where
+// the user happens to stand is never loaded. Linux's loader never
+// searches the current directory.
 void HostStartProcess(void);
 
 // ---- The running executable -------------------------------------------
@@ -26,8 +31,21 @@ void HostStartProcess(void);
 // Writes the full path of the running executable, NUL-terminated, into
 // buffer. Returns the path's length. A result of size or more means the
 // buffer was too small and holds nothing usable: call again with a larger
-// one. Returns 0 when the host cannot tell the path.
+// one. Returns 0 when the host cannot tell the path. Windows is asked for
+// the path in UTF-16, of any length, and it is written in the process's
+// code page, a character the code page cannot write (nor has only a
+// look-alike of) as '?' (see HostExecutablePathInCodePage).
 size_t HostExecutablePath(char* buffer, size_t size);
+
+// Whether the running executable's path can be written in the process's
+// code page, the one every path the launcher handles is in: true when the
+// path in that code page turns back into the very path the system knows
+// (on Windows its UTF-16 path; a best-fit look-alike counts as a character
+// the code page cannot write). When it cannot, the path HostExecutablePath
+// gives names no file, and *utf8Path is set to the path in UTF-8, a new
+// text made with AllocOrExit. Always true on a host whose paths are bytes
+// that nothing converts (Linux).
+bool HostExecutablePathInCodePage(char** utf8Path);
 
 struct HostFile;
 
@@ -35,11 +53,14 @@ struct HostFile;
 // kept for the whole process, so that every read of it (its size, its
 // certificate table, the jar appended to it) reads one file: on Linux the
 // running image itself, even when an update has put another file at its
-// path meanwhile. NULL when it cannot be opened for reading.
+// path meanwhile; on Windows the file its UTF-16 path names (a long one in
+// its \\?\ form), so that neither a long path nor one outside the code
+// page keeps it from opening. NULL when it cannot be opened for reading.
 HostFile* HostOwnExecutable(void);
 
 // Sets *size to the size in bytes of the running executable's file (all 64
-// bits); false when it cannot be measured.
+// bits), found as HostOwnExecutable finds the file; false when it cannot
+// be measured.
 bool HostOwnExecutableSize(uint64_t* size);
 
 // The path to give the VM for the running executable's own file (the jar
@@ -55,10 +76,29 @@ const char* HostRunningImagePath(const char* executablePath);
 // the host keeps none in its executables.
 const void* HostOwnRecord(const char* name, size_t* size);
 
+// ---- Texts and code pages -----------------------------------------------
+
+// The code page the process's texts (paths, arguments, the jpif file's
+// rows) are in, by its Windows number: the system's ANSI code page, or
+// 65001, UTF-8, for an executable whose manifest asks for it (the pack
+// command's --utf8). 0 on a host whose texts are bytes that no code page
+// converts (Linux): the VM reads them by the locale it runs in.
+unsigned HostCodePage(void);
+
+// Whether the length bytes of text are valid in the process's code page
+// (Windows: MultiByteToWideChar with MB_ERR_INVALID_CHARS accepts them).
+// Always true on a host without a code page.
+bool HostTextInCodePage(const char* text, size_t length);
+
+// The length of path as the system counts it against its limit for
+// paths, HOST_LONG_PATH: UTF-16 units on Windows, bytes on Linux.
+size_t HostPathLength(const char* path);
+
 // ---- Files and directories --------------------------------------------
 
-// True when something (a file or a directory) exists at path. Nothing is
-// opened.
+// True when something (a file or a directory) exists at path, as the C
+// library's stat finds it (on Windows a path past MAX_PATH may count as
+// missing). Nothing is opened.
 bool HostPathExists(const char* path);
 
 // True when path is a full path, one that does not depend on the current
@@ -71,7 +111,9 @@ struct HostTextFile;
 
 // Opens the file at path as text. Returns NULL when it cannot be opened,
 // and also when it is no regular file (a directory, a FIFO, a device): the
-// open never waits for a writer or a device.
+// open never waits for a writer or a device. A path of any length opens:
+// on Windows one of HOST_LONG_PATH characters or more is opened in its
+// \\?\ form, which the system reads past MAX_PATH.
 HostTextFile* HostOpenTextFile(const char* path);
 
 // Why the last HostOpenTextFile, HostOpenFile or HostReadWholeFile that
@@ -94,7 +136,8 @@ void HostCloseTextFile(HostTextFile* file);
 struct HostFile;
 
 // Opens the file at path for reading. Returns NULL when it cannot be
-// opened, and also when it is no regular file, as HostOpenTextFile does.
+// opened, and also when it is no regular file, as HostOpenTextFile does;
+// a path of any length opens, as there.
 HostFile* HostOpenFile(const char* path);
 
 // Reads up to size bytes at offset into buffer and returns how many were
@@ -206,6 +249,11 @@ bool HostProcessIsElevated(void);
 
 // Loads the library at path into the process and returns a handle for
 // HostFindSymbol, or NULL when it cannot be loaded. It is never unloaded.
+// The libraries it imports are looked for first in its own directory when
+// path is a full path (Windows: LoadLibraryEx with
+// LOAD_WITH_ALTERED_SEARCH_PATH), as a runtime's bin\server libraries
+// expect; a library loaded so is the one every later import of its name
+// uses.
 void* HostLoadLibrary(const char* path);
 
 // The address of the exported symbol name of library, or NULL.
@@ -215,6 +263,23 @@ void* HostFindSymbol(void* library, const char* name);
 // right after the call: its error code (0 where the host's loader has none)
 // and its text (never NULL; valid until the next load).
 int HostLoadError(const char** text);
+
+// What the last HostLoadLibrary that failed says of the libraries the one
+// it loaded needs.
+enum HostImportFailure {
+    hostImportsNotBlamed,     // nothing: the library itself did not load (or the host does not tell)
+    hostImportMissing,        // a library it needs, or one of theirs, was not found (Windows: error 126)
+    hostImportFunctionMissing // a function it needs was not found in a library (Windows: error 127)
+};
+// Linux's loader names the missing library in its own text and gives no
+// such verdict: hostImportsNotBlamed.
+HostImportFailure HostLoadImportFailure(void);
+
+// Whether the library name (a file name, no directory) is loaded in the
+// process already, or lies in the system's own library directory (System32,
+// where the loader always looks); either way an import of that name is
+// found wherever the importing library lies.
+bool HostLibraryAtHand(const char* name);
 
 // Writes the full path of the VM library loaded in the process (the module
 // named by HOST_VM_LIBRARY_NAME) into buffer, as HostExecutablePath does.

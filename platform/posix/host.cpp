@@ -60,6 +60,12 @@ size_t HostExecutablePath(char* buffer, size_t size) {
     return (size_t)length;
 }
 
+// Linux paths are bytes: no code page converts them, so every path can be
+// written.
+bool HostExecutablePathInCodePage(char**) {
+    return true;
+}
+
 HostFile* HostOwnExecutable(void) {
     if (!ownImageAsked) {
         ownImage = HostOpenFile(ownImageLink);
@@ -87,6 +93,22 @@ const char* HostRunningImagePath(const char* executablePath) {
 // An ELF executable of this launcher holds no data records.
 const void* HostOwnRecord(const char*, size_t*) {
     return NULL;
+}
+
+// ---- Texts and code pages -----------------------------------------------
+
+// Texts pass to the VM as the bytes they are; the VM reads them by the
+// locale it runs in, which no check made here could know for every run.
+unsigned HostCodePage(void) {
+    return 0;
+}
+
+bool HostTextInCodePage(const char*, size_t) {
+    return true;
+}
+
+size_t HostPathLength(const char* path) {
+    return strlen(path);
 }
 
 // ---- Files and directories --------------------------------------------
@@ -349,6 +371,18 @@ void* HostLoadLibrary(const char* path) {
 int HostLoadError(const char** text) {
     *text = loadErrorText != NULL ? loadErrorText : "";
     return 0;
+}
+
+// dlerror's text names the library that is missing itself.
+HostImportFailure HostLoadImportFailure(void) {
+    return hostImportsNotBlamed;
+}
+
+bool HostLibraryAtHand(const char* name) {
+    void* library = dlopen(name, RTLD_LAZY | RTLD_NOLOAD);
+    if (library == NULL) return false;
+    dlclose(library);
+    return true;
 }
 
 void* HostFindSymbol(void* library, const char* name) {

@@ -43,4 +43,13 @@
 // them (an Authenticode certificate table): 0, none on this host.
 #define HOST_SIGNED_EXECUTABLES 0
 
+// The length of a path (in bytes) from which on the system refuses it:
+// PATH_MAX.
+#define HOST_LONG_PATH 4096
+
+// The C runtime libraries the launcher loads from a runtime's library
+// directory before its VM library: none, since the runtime's libraries
+// find theirs by their own run path. NULL ends the list.
+#define HOST_RUNTIME_C_LIBRARIES {NULL}
+
 #endif

@@ -23,6 +23,93 @@
 void HostStartProcess(void) {
     // Texts are in the system's code page, as its default locale says.
     SetThreadLocale(GetSystemDefaultLCID());
+    // The current directory leaves the search for libraries, before any is
+    // loaded; the processes this one starts inherit the setting.
+    SetDllDirectoryA("");
+}
+
+// ---- Texts and code pages -----------------------------------------------
+
+// text in UTF-16, from code page, a new text; NULL when flags refuse it.
+static WCHAR* WideText(const char* text, UINT codePage, DWORD flags) {
+    int count = MultiByteToWideChar(codePage, flags, text, -1, NULL, 0);
+    if (count <= 0) return NULL;
+    WCHAR* wide = (WCHAR*)AllocOrExit((size_t)count * sizeof(WCHAR));
+    if (MultiByteToWideChar(codePage, flags, text, -1, wide, count) != count) {
+        free(wide);
+        return NULL;
+    }
+    return wide;
+}
+
+// text (UTF-16) in code page, a new text; NULL when flags refuse it.
+static char* NarrowText(const WCHAR* text, UINT codePage, DWORD flags) {
+    int count = WideCharToMultiByte(codePage, flags, text, -1, NULL, 0, NULL, NULL);
+    if (count <= 0) return NULL;
+    char* narrow = (char*)AllocOrExit((size_t)count);
+    if (WideCharToMultiByte(codePage, flags, text, -1, narrow, count, NULL, NULL) != count) {
+        free(narrow);
+        return NULL;
+    }
+    return narrow;
+}
+
+// text (UTF-16) in the process's code page with no look-alikes: a
+// character the code page lacks becomes its default character, '?'. UTF-8
+// writes every character; a lone surrogate becomes U+FFFD.
+static char* CodePageText(const WCHAR* text) {
+    char* narrow = GetACP() == CP_UTF8 ? NULL : NarrowText(text, CP_ACP, WC_NO_BEST_FIT_CHARS);
+    // A code page that takes no flags converts without them.
+    return narrow != NULL ? narrow : NarrowText(text, CP_ACP, 0);
+}
+
+unsigned HostCodePage(void) {
+    return GetACP();
+}
+
+bool HostTextInCodePage(const char* text, size_t length) {
+    return length == 0 || MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text, (int)length, NULL, 0) > 0;
+}
+
+size_t HostPathLength(const char* path) {
+    int count = MultiByteToWideChar(CP_ACP, 0, path, -1, NULL, 0);
+    return count > 0 ? (size_t)count - 1 : strlen(path);
+}
+
+// A UTF-16 path as the system's file functions take it: one of MAX_PATH
+// characters or more, which they refuse as it is, in its \\?\ form (for
+// a share \\?\UNC), made a full path first, since that form is taken
+// exactly as written. Takes path over; gives it back, or a new text.
+static WCHAR* SystemPathForm(WCHAR* path) {
+    if (wcslen(path) < MAX_PATH || (path[0] == '\\' && path[1] == '\\' && (path[2] == '?' || path[2] == '.')))
+        return path;
+    DWORD size = GetFullPathNameW(path, 0, NULL, NULL);
+    if (size == 0) return path;
+    WCHAR* full = (WCHAR*)AllocOrExit((size_t)size * sizeof(WCHAR));
+    DWORD length = GetFullPathNameW(path, size, full, NULL);
+    if (length == 0 || length >= size) {
+        free(full);
+        return path;
+    }
+    bool share = full[0] == '\\' && full[1] == '\\';
+    const WCHAR* prefix = share ? L"\\\\?\\UNC" : L"\\\\?\\";
+    WCHAR* form = (WCHAR*)AllocOrExit(((size_t)length + 9) * sizeof(WCHAR));
+    wcscpy(form, prefix);
+    wcscat(form, share ? full + 1 : full);
+    free(full);
+    free(path);
+    return form;
+}
+
+// path, in the process's code page, as the system's file functions take
+// it (see SystemPathForm); a new text.
+static WCHAR* SystemPath(const char* path) {
+    WCHAR* wide = WideText(path, CP_ACP, 0);
+    if (wide == NULL) {
+        wide = (WCHAR*)AllocOrExit(sizeof(WCHAR));
+        wide[0] = 0;
+    }
+    return SystemPathForm(wide);
 }
 
 // ---- The running executable -------------------------------------------
@@ -36,30 +123,68 @@ static size_t ModulePath(HMODULE module, char* buffer, size_t size) {
     return length;
 }
 
-size_t HostExecutablePath(char* buffer, size_t size) {
-    return ModulePath(NULL, buffer, size);
+// The executable's own path in UTF-16, asked once, in a buffer as long as
+// it needs (GetModuleFileNameW fills the buffer to its end when the path
+// is longer); empty when the system cannot tell it.
+static WCHAR* ownWidePath;
+
+static const WCHAR* OwnWidePath(void) {
+    for (DWORD size = MAX_PATH; ownWidePath == NULL; size *= 2) {
+        WCHAR* buffer = (WCHAR*)AllocOrExit((size_t)size * sizeof(WCHAR));
+        DWORD length = GetModuleFileNameW(NULL, buffer, size);
+        if (length < size) {
+            buffer[length] = 0;
+            ownWidePath = buffer;
+        } else {
+            free(buffer);
+        }
+    }
+    return ownWidePath;
 }
 
-// The executable's own path, in a buffer as long as it needs.
-static char* OwnPath(void) {
-    for (size_t size = 260;; size *= 2) {
-        char* buffer = (char*)AllocOrExit(size);
-        size_t length = ModulePath(NULL, buffer, size);
-        if (length < size) {
-            if (length == 0) buffer[0] = '\0';
-            return buffer;
-        }
-        free(buffer);
-    }
+size_t HostExecutablePath(char* buffer, size_t size) {
+    char* path = CodePageText(OwnWidePath());
+    size_t length = path != NULL ? strlen(path) : 0;
+    if (length != 0 && length < size) memcpy(buffer, path, length + 1);
+    free(path);
+    return length < size ? length : size;
 }
+
+bool HostExecutablePathInCodePage(char** utf8Path) {
+    // Written in the code page and read back, the path must be the one the
+    // system knows: a character the code page lacks comes back as '?'.
+    const WCHAR* path = OwnWidePath();
+    char* written = CodePageText(path);
+    WCHAR* back = written != NULL ? WideText(written, CP_ACP, 0) : NULL;
+    bool same = back != NULL && wcscmp(back, path) == 0;
+    free(written);
+    free(back);
+    if (!same) {
+        *utf8Path = NarrowText(path, CP_UTF8, 0);
+        if (*utf8Path == NULL) *utf8Path = CopyText("");
+    }
+    return same;
+}
+
+// The executable's own path as the system's file functions take it; a new
+// text.
+static WCHAR* OwnSystemPath(void) {
+    const WCHAR* path = OwnWidePath();
+    WCHAR* copy = (WCHAR*)AllocOrExit((wcslen(path) + 1) * sizeof(WCHAR));
+    wcscpy(copy, path);
+    return SystemPathForm(copy);
+}
+
+static HANDLE OpenRegularFileAt(const WCHAR* path);
+static HostFile* NewHostFile(HANDLE handle);
 
 static HostFile* ownExecutable;
 static bool ownExecutableAsked;
 
 HostFile* HostOwnExecutable(void) {
     if (!ownExecutableAsked) {
-        char* path = OwnPath();
-        ownExecutable = HostOpenFile(path);
+        WCHAR* path = OwnSystemPath();
+        ownExecutable = NewHostFile(OpenRegularFileAt(path));
         free(path);
         ownExecutableAsked = true;
     }
@@ -68,8 +193,8 @@ HostFile* HostOwnExecutable(void) {
 
 bool HostOwnExecutableSize(uint64_t* size) {
     // No access rights are asked for: the size is all that is wanted.
-    char* path = OwnPath();
-    HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+    WCHAR* path = OwnSystemPath();
+    HANDLE file = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, NULL);
     free(path);
     if (file == INVALID_HANDLE_VALUE) return false;
@@ -114,35 +239,17 @@ bool HostIsFullPath(const char* path) {
 static const char* openRefusal;
 static char openRefusalText[64];
 
-// The path in UTF-16, decoded from the process's code page as the C
-// library's own file functions decode it (their paths may be longer than
-// the ANSI functions of the system take); NULL when it does not decode.
-static WCHAR* WidePath(const char* path) {
-    int units = MultiByteToWideChar(CP_ACP, 0, path, -1, NULL, 0);
-    if (units <= 0) return NULL;
-    WCHAR* wide = (WCHAR*)AllocOrExit(sizeof(WCHAR) * (size_t)units);
-    MultiByteToWideChar(CP_ACP, 0, path, -1, wide, units);
-    return wide;
-}
-
 // Opens path for reading and keeps it only when it is a file on a disk: a
 // console (CON), a device (NUL, COM1) or a pipe is refused, as is a
 // directory, so that no read waits for a device or a writer.
-static HANDLE OpenRegularFile(const char* path) {
-    WCHAR* wide = WidePath(path);
-    if (wide == NULL) {
-        openRefusal = NULL;
-        return INVALID_HANDLE_VALUE;
-    }
-    DWORD attributes = GetFileAttributesW(wide);
+static HANDLE OpenRegularFileAt(const WCHAR* path) {
+    DWORD attributes = GetFileAttributesW(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        free(wide);
         openRefusal = "a directory, not a regular file";
         return INVALID_HANDLE_VALUE;
     }
-    HANDLE handle = CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+    HANDLE handle = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, NULL);
-    free(wide);
     if (handle == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         openRefusal = NULL;
@@ -157,6 +264,13 @@ static HANDLE OpenRegularFile(const char* path) {
         CloseHandle(handle);
         return INVALID_HANDLE_VALUE;
     }
+    return handle;
+}
+
+static HANDLE OpenRegularFile(const char* path) {
+    WCHAR* wide = SystemPath(path);
+    HANDLE handle = OpenRegularFileAt(wide);
+    free(wide);
     return handle;
 }
 
@@ -205,12 +319,15 @@ struct HostFile {
     HANDLE handle;
 };
 
-HostFile* HostOpenFile(const char* path) {
-    HANDLE handle = OpenRegularFile(path);
+static HostFile* NewHostFile(HANDLE handle) {
     if (handle == INVALID_HANDLE_VALUE) return NULL;
     HostFile* file = (HostFile*)AllocOrExit(sizeof(HostFile));
     file->handle = handle;
     return file;
+}
+
+HostFile* HostOpenFile(const char* path) {
+    return NewHostFile(OpenRegularFile(path));
 }
 
 size_t HostReadFileAt(HostFile* file, uint64_t offset, void* buffer, size_t size) {
@@ -328,7 +445,9 @@ static DWORD loadErrorCode;
 static char loadErrorText[512];
 
 void* HostLoadLibrary(const char* path) {
-    HMODULE library = LoadLibraryA(path);
+    // A library given by its full path finds its imports beside itself
+    // first (a runtime's bin\server); the flag means nothing for any other.
+    HMODULE library = LoadLibraryExA(path, NULL, HostIsFullPath(path) ? LOAD_WITH_ALTERED_SEARCH_PATH : 0);
     if (library == NULL) {
         loadErrorCode = GetLastError();
         DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL,
@@ -344,6 +463,23 @@ void* HostLoadLibrary(const char* path) {
 int HostLoadError(const char** text) {
     *text = loadErrorText;
     return (int)loadErrorCode;
+}
+
+HostImportFailure HostLoadImportFailure(void) {
+    if (loadErrorCode == ERROR_MOD_NOT_FOUND) return hostImportMissing;
+    if (loadErrorCode == ERROR_PROC_NOT_FOUND) return hostImportFunctionMissing;
+    return hostImportsNotBlamed;
+}
+
+bool HostLibraryAtHand(const char* name) {
+    if (GetModuleHandleA(name) != NULL) return true;
+    char directory[MAX_PATH];
+    UINT length = GetSystemDirectoryA(directory, sizeof directory);
+    if (length == 0 || length >= sizeof directory) return false;
+    char* path = FormatText("%s\\%s", directory, name);
+    bool found = HostPathExists(path);
+    free(path);
+    return found;
 }
 
 void* HostFindSymbol(void* library, const char* name) {

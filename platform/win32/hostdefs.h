@@ -50,4 +50,17 @@
 // them (an Authenticode certificate table): 1 on Windows.
 #define HOST_SIGNED_EXECUTABLES 1
 
+// The length of a path (in UTF-16 units) from which on a program or the
+// loader not made for long paths may refuse it: MAX_PATH.
+#define HOST_LONG_PATH 260
+
+// The C runtime libraries a runtime ships in its bin directory (Java 5
+// and 6: msvcr71.dll; 7 and 8: msvcr100.dll; 11 and later:
+// vcruntime140.dll, on x64 also vcruntime140_1.dll, and msvcp140.dll),
+// which its VM library in bin\<type> imports but does not find beside
+// itself. The launcher loads those the runtime holds, in this order,
+// before the VM library. NULL ends the list.
+#define HOST_RUNTIME_C_LIBRARIES \
+    {"msvcr71.dll", "msvcr100.dll", "msvcr120.dll", "vcruntime140.dll", "vcruntime140_1.dll", "msvcp140.dll", NULL}
+
 #endif
