@@ -75,7 +75,7 @@ int RunLauncher(int argc, char** argv) {
                              FormatText("Error: no `%s' JVM at `%s'.", selection.vmType, vmLibraryPath));
     VmEntryPoints entryPoints = {NULL, NULL};
     int64_t start = traceEnabled ? ReadTimer() : 0;
-    if (!LoadJavaVM(vmLibraryPath, &entryPoints)) EndLaunch(exitNoApplication);
+    if (!LoadJavaVM(jreHome, vmLibraryPath, &entryPoints)) EndLaunch(exitNoApplication);
     if (traceEnabled) PrintTimingLine("%ld micro seconds to LoadJavaVM\n", start);
 
     // The launcher's options: argv[0] gives the launcher's name and leaves

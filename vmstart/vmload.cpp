@@ -1,18 +1,109 @@
 // Loading the VM library and creating the VM.
+#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "platform/host.h"
 #include "runtime/libarch.h"
+#include "runtime/libimports.h"
 #include "services/launchlog.h"
 #include "services/report.h"
 #include "services/status.h"
 #include "vmstart/vmstart.h"
 
+// Loads the C runtime libraries the runtime ships beside its VM types'
+// directories, each by its full path, so that the VM library's imports of
+// them find these copies, loaded already: neither a machine without the
+// Visual C++ runtime nor a copy beside the executable or in the current
+// directory decides which C runtime the VM runs on. A library the runtime
+// does not ship is skipped; one that does not load is logged, and the VM
+// library's own load then tells what that means.
+static void LoadRuntimeCLibraries(const char* jreHome) {
+    static const char* const names[] = HOST_RUNTIME_C_LIBRARIES;
+    for (size_t i = 0; names[i] != NULL; i++) {
+        char* path = FormatText("%s" HOST_FILE_SEPARATOR_TEXT HOST_VM_LIBRARY_DIR HOST_FILE_SEPARATOR_TEXT "%s",
+                                jreHome, names[i]);
+        if (!HostPathExists(path)) {
+            free(path);
+            continue;
+        }
+        if (HostLoadLibrary(path) != NULL) {
+            LogLine("C runtime library %s: loaded", path);
+        } else if (LaunchLogOpen()) {
+            const char* text = NULL;
+            int code = HostLoadError(&text);
+            LogLine("C runtime library %s did not load: system error %d: %s", path, code, text);
+        }
+        free(path);
+    }
+}
+
+// Whether name is that of an API set (api-ms-win-*, ext-ms-*), which the
+// system resolves itself and no directory holds as a file.
+static bool IsApiSetName(const char* name) {
+    static const char* const prefixes[] = {"api-ms-win-", "ext-ms-"};
+    for (size_t p = 0; p < sizeof prefixes / sizeof prefixes[0]; p++) {
+        size_t i = 0;
+        while (prefixes[p][i] != '\0' && tolower((unsigned char)name[i]) == prefixes[p][i]) i++;
+        if (prefixes[p][i] == '\0') return true;
+    }
+    return false;
+}
+
+// Names in the log each library the VM library imports that the system
+// found nowhere: neither loaded, nor in the VM library's directory, the
+// runtime's library directory or the system's. When every one is found,
+// what the system lacked is a library one of them needs in turn (or a
+// function of one).
+static void LogMissingImports(const char* jreHome, const char* vmLibraryPath, HostImportFailure failure) {
+    HostFile* file = HostOpenFile(vmLibraryPath);
+    ArgList imports = {NULL, 0, 0};
+    bool read = false;
+    if (file != NULL) {
+        ByteSource source = HostFileSource(file);
+        read = ReadLibraryImports(&source, &imports);
+        HostCloseFile(file);
+    }
+    if (!read) {
+        LogLine("VM library %s: its import table cannot be read", vmLibraryPath);
+        FreeArgList(&imports);
+        return;
+    }
+    const char* separator = LastOf(vmLibraryPath, HOST_FILE_SEPARATOR_TEXT);
+    char* vmDirectory = CopyTextPart(vmLibraryPath, separator != NULL ? (size_t)(separator - vmLibraryPath) : 0);
+    char* libraryDirectory = FormatText("%s" HOST_FILE_SEPARATOR_TEXT HOST_VM_LIBRARY_DIR, jreHome);
+    int missing = 0;
+    for (int i = 0; i < imports.count; i++) {
+        const char* name = imports.items[i];
+        if (IsApiSetName(name) || HostLibraryAtHand(name)) continue;
+        char* beside = FormatText("%s" HOST_FILE_SEPARATOR_TEXT "%s", vmDirectory, name);
+        char* inRuntime = FormatText("%s" HOST_FILE_SEPARATOR_TEXT "%s", libraryDirectory, name);
+        bool found = HostPathExists(beside) || HostPathExists(inRuntime);
+        free(beside);
+        free(inRuntime);
+        if (found) continue;
+        LogLine("the VM library needs %s, found neither in %s, %s nor the system directory: the runtime is "
+                "incomplete, or the Visual C++ runtime is missing",
+                name, vmDirectory, libraryDirectory);
+        missing++;
+    }
+    if (missing == 0)
+        LogLine("every library the VM library imports is loaded or found (in %s, %s or the system directory): %s",
+                vmDirectory, libraryDirectory,
+                failure == hostImportMissing ? "a library one of them needs in turn is missing"
+                                             : "one of them, or a library one of them needs, lacks a function "
+                                               "that is needed");
+    free(vmDirectory);
+    free(libraryDirectory);
+    FreeArgList(&imports);
+}
+
 // Says in the log why the library did not load: the system's code and
-// text, and in plain words when the library is of the other machine.
-static void LogLoadFailure(const char* vmLibraryPath) {
+// text, in plain words when the library is of the other machine, which
+// libraries it needs are missing when the system says one is, and that its
+// path is long when it is.
+static void LogLoadFailure(const char* jreHome, const char* vmLibraryPath) {
     const char* text = NULL;
     int code = HostLoadError(&text);
     if (code != 0)
@@ -28,15 +119,24 @@ static void LogLoadFailure(const char* vmLibraryPath) {
                                                                               : "another machine's";
         LogLine("%s VM library cannot be loaded by this %d-bit launcher: use %s", width, HOST_ARCH_BITS,
                 HOST_OTHER_ARCH_LAUNCHER);
+    } else {
+        HostImportFailure failure = HostLoadImportFailure();
+        if (failure != hostImportsNotBlamed) LogMissingImports(jreHome, vmLibraryPath, failure);
     }
+    size_t length = HostPathLength(vmLibraryPath);
+    if (length >= HOST_LONG_PATH)
+        LogLine("the VM library's path is long, %lu characters (%d or more): the system may not load a library "
+                "from a path that long; install the runtime in a shorter one",
+                (unsigned long)length, HOST_LONG_PATH);
 }
 
-bool LoadJavaVM(const char* vmLibraryPath, VmEntryPoints* entryPoints) {
+bool LoadJavaVM(const char* jreHome, const char* vmLibraryPath, VmEntryPoints* entryPoints) {
     if (traceEnabled) printf("JVM path is %s\n", vmLibraryPath);
+    LoadRuntimeCLibraries(jreHome);
     LogLine("loading the VM library %s", vmLibraryPath);
     void* library = HostLoadLibrary(vmLibraryPath);
     if (library == NULL) {
-        if (LaunchLogOpen()) LogLoadFailure(vmLibraryPath);
+        if (LaunchLogOpen()) LogLoadFailure(jreHome, vmLibraryPath);
         char* message = MessageWith("Error loading: %s", vmLibraryPath);
         LogOutcome(exitNoApplication, message);
         ShowError(message);

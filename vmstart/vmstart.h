@@ -107,9 +107,11 @@ struct VmEntryPoints {
     GetDefaultJavaVMInitArgsFunction getDefaultArgs;
 };
 
-// Loads the VM library and resolves both entry points. On failure the
-// message box has been shown.
-bool LoadJavaVM(const char* vmLibraryPath, VmEntryPoints* entryPoints);
+// Loads the C runtime libraries the runtime at jreHome ships (the host's
+// HOST_RUNTIME_C_LIBRARIES in its library directory), then the VM library,
+// and resolves both entry points. On failure the message box has been
+// shown.
+bool LoadJavaVM(const char* jreHome, const char* vmLibraryPath, VmEntryPoints* entryPoints);
 
 // Creates the VM from the option list, then releases the list's array.
 bool InitializeJVM(JavaVM** vm, JNIEnv** env, const VmEntryPoints* entryPoints, VmOptionList* list);

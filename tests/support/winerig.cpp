@@ -33,7 +33,7 @@ Rig* rig = nullptr;
 std::vector<std::pair<std::string, std::string>> BaseEnv() {
   return {{"WINEARCH", WineRigArch()},
           {"WINEPREFIX", rig->prefix},
-          {"WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d"},
+          {"WINEDLLOVERRIDES", WineRigDllOverrides()},
           {"WINEDEBUG", "-all"}};
 }
 
@@ -446,6 +446,10 @@ std::string WinePath(const std::string& unixPath) {
   if (s.size() > 1 && s.back() == '/') s.pop_back();
   for (char& c : s) if (c == '/') c = '\\';
   return "Z:" + s;
+}
+
+std::string WineRigDllOverrides() {
+  return "mscoree,mshtml=;winemenubuilder.exe=d";
 }
 
 std::string WinePrefix() {

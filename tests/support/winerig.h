@@ -129,3 +129,9 @@ std::string WinePath(const std::string& unixPath);
 
 // The prefix directory (set up on first use).
 std::string WinePrefix();
+
+// The WINEDLLOVERRIDES every program runs with. A test that has Wine load
+// only a real copy of one of its own libraries (a C runtime the test
+// ships) adds "<name>=n" to it: Wine then refuses its own placeholder file
+// of that library in the system directory, as a machine without it would.
+std::string WineRigDllOverrides();
