@@ -27,15 +27,30 @@ struct JpifRows {
 // build records it for each executable it makes.
 extern const uint32_t plainLauncherSize;
 
+// Ends the launch with its box and status 6 when the executable's path
+// holds characters the process's code page cannot write: executablePath,
+// that path as the code page writes it ('?' for each such character),
+// then names no file, and every later stage would read another file or
+// none. The box shows executablePath; the launch log, the path in UTF-8.
+void CheckExecutablePathCodePage(const char* executablePath);
+
 // Reads the jpif file beside the executable at executablePath into rows and
 // returns the number of rows (0 when there is no file or it holds no rows).
 int ReadJpifFile(const char* executablePath, JpifRows* rows);
 
 // The rows of a jpif file's text (length bytes, as the host's text read
 // gives them) into rows, with the warning, the trace and the launch-log
-// lines of each; name is the file's path for the warning. Returns the
-// number of rows.
+// lines of each; name is the file's path for the warning. The log also
+// names a text that is not valid in the process's code page, the one the
+// rows are read in: a file that looks like UTF-16, else each row the code
+// page refuses. Returns the number of rows.
 int ParseJpifText(const char* text, size_t length, const char* name, JpifRows* rows);
+
+// Whether a jpif file's text (length bytes) looks like UTF-16, which the
+// launcher does not read: it begins with a UTF-16 byte-order mark (FF FE or
+// FE FF), or the line of its row 1 holds a NUL byte, as no text in a code
+// page does.
+bool JpifLooksLikeUtf16(const char* text, size_t length);
 
 // Frees the rows; nothing may read them afterwards.
 void ReleaseJpifRows(JpifRows* rows);

@@ -55,7 +55,37 @@ static char* ReadJpifTextBeside(const char* executablePath, ByteBuffer* text) {
     return NULL;
 }
 
+// The code page of UTF-8, in Windows' numbering, as HostCodePage gives it.
+enum { utf8CodePage = 65001 };
+
+bool JpifLooksLikeUtf16(const char* text, size_t length) {
+    if (length >= 2 && (memcmp(text, "\xff\xfe", 2) == 0 || memcmp(text, "\xfe\xff", 2) == 0)) return true;
+    size_t position = 0;
+    const char* line;
+    size_t lineLength;
+    while (NextTextLine(text, length, &position, &line, &lineLength)) {
+        // Row 1 is the first line that is no comment, as C reads it.
+        if (CTextLength(line, lineLength) != 0 && line[0] == '#') continue;
+        return memchr(line, '\0', lineLength) != NULL;
+    }
+    return false;
+}
+
+// Says in the log that row number (from 1) is not valid in the process's
+// code page.
+static void LogRowOutsideCodePage(const char* name, int number, unsigned codePage) {
+    if (codePage == utf8CodePage)
+        LogLine("jpif file %s: row %d is not valid UTF-8", name, number);
+    else
+        LogLine("jpif file %s: row %d is not valid in code page %u", name, number, codePage);
+}
+
 int ParseJpifText(const char* text, size_t length, const char* name, JpifRows* rows) {
+    // Rows are read in the process's code page; the log says where the
+    // file is not written in it. A host without a code page checks nothing.
+    unsigned codePage = LaunchLogOpen() ? HostCodePage() : 0;
+    bool utf16 = codePage != 0 && JpifLooksLikeUtf16(text, length);
+    if (utf16) LogLine("jpif file %s: the file looks like UTF-16: save it as UTF-8 or ANSI", name);
     int count = 0;
     size_t position = 0;
     const char* line;
@@ -75,6 +105,8 @@ int ParseJpifText(const char* text, size_t length, const char* name, JpifRows* r
         }
         if (traceEnabled) printf("java.cfg[%d] = ->%s<-\n", count, row);
         if (LaunchLogOpen()) LogLine("jpif row %d: %s", count + 1, MaskedOption(row));
+        if (codePage != 0 && !utf16 && !HostTextInCodePage(row, strlen(row)))
+            LogRowOutsideCodePage(name, count + 1, codePage);
         if (count == 0 && strncmp(row, "\xef\xbb\xbf", 3) == 0)
             LogLine("jpif row 1 begins with a UTF-8 byte-order mark, which is read as part of the row: "
                     "save the file without it");

@@ -9,8 +9,24 @@
 #include "platform/host.h"
 #include "services/launchlog.h"
 #include "services/report.h"
+#include "services/status.h"
 
 static const char* const jarsPathPlaceholder = "$JARS_PATH$";
+
+static const char* const pathOutsideCodePage =
+    "Error: the path of this program holds characters that the system code page cannot write: %s. Move it to "
+    "another folder, or make it with launcher-pack --utf8.";
+
+void CheckExecutablePathCodePage(const char* executablePath) {
+    char* utf8Path = NULL;
+    if (HostExecutablePathInCodePage(&utf8Path)) return;
+    LogLine("the executable's path holds characters that code page %u cannot write: %s", HostCodePage(), utf8Path);
+    // The log's outcome names the path as it is; the box, shown in the code
+    // page, the path as the code page writes it. A launch logs one outcome,
+    // the first, so the one logged here stands.
+    LogOutcome(exitNoApplication, MessageWith(pathOutsideCodePage, utf8Path));
+    EndLaunchWithMessage(exitNoApplication, MessageWith(pathOutsideCodePage, executablePath));
+}
 
 // The plain size recorded in the executable itself (by the build, or by the
 // pack command for the executable it wrote); without a readable record,

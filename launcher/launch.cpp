@@ -42,8 +42,10 @@ int RunLauncher(int argc, char** argv) {
     LogLine("command line: %d arguments after the program's name", argc - 1);
     ArgVector args = {argc, argv};
 
-    // The application's description: the jars path, the jpif rows, the
-    // start mode with its rebuilt vector and runtime selector.
+    // The application's description: a path every stage can use, the jars
+    // path, the jpif rows, the start mode with its rebuilt vector and
+    // runtime selector.
+    CheckExecutablePathCodePage(executablePath);
     char* jarsPath = BuildJarsPath(executablePath);
     JpifRows jpifRows;
     ReadJpifFile(executablePath, &jpifRows);

@@ -8,7 +8,7 @@ enum ExitStatus {
     exitFailure = 1,        // the VM or the application failed, or the command line or a file is wrong
     exitNoRuntime = 2,      // no Java runtime found
     exitNoVmLibrary = 4,    // no VM library at the path of the VM type chosen
-    exitNoApplication = 6,  // no application described, or the VM library did not load
+    exitNoApplication = 6,  // no application described, a path outside the code page, or the VM library did not load
 };
 
 #endif
