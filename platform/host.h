@@ -22,8 +22,8 @@
 // and before anything is loaded, the current directory leaves the search
 // for libraries (Windows: SetDllDirectory with an empty text), for this
 // process and the processes it starts, so that a library planted where
-// the user happens to stand is never loaded. Linux's loader never
-// searches the current directory.
+// the user happens to stand is never loaded. Linux's loader does not
+// search it unless LD_LIBRARY_PATH names it.
 void HostStartProcess(void);
 
 // ---- The running executable -------------------------------------------
