@@ -7,6 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "appdesc/launchrecord.h"
 #include "services/arglist.h"
 
 // The most rows a jpif file gives; rows after them are ignored with a
@@ -75,17 +76,43 @@ char* JoinJarsPath(const char* directory, const ArgList* names);
 // UnsignedImageSize).
 bool HasAppendedArchive(void);
 
+// How a runtime selector is read.
+enum SelectorKind {
+    selectorAsWritten,     // a jpif row 1: a text holding the file separator is a path, "N+" a least
+                           // version, anything else asks the registry for the runtime 1.4
+    selectorLeastVersion,  // "N+", whatever else it holds
+    selectorPath           // a runtime home's path, whatever it holds
+};
+
+// What chooses the runtime, and how it reads.
+struct RuntimeSelector {
+    const char* text;
+    SelectorKind kind;
+};
+
 // What the start mode makes of a launch: the rebuilt argument vector and
-// the runtime selector (jpif row 1, or "1.4.2" in embedded-jar mode).
+// the runtime selector (jpif row 1; in embedded-jar mode the launch
+// record's runtime, else "1.4.2").
 struct StartMode {
     ArgVector args;
-    const char* jreSelector;
+    RuntimeSelector selector;
+    // Embedded-jar mode: the jar the VM runs (the launcher's own file);
+    // NULL in jpif mode.
+    const char* jarPath;
+    // Whether the jar's main class may ask for a least version of its own
+    // when the selector finds no runtime (embedded-jar mode without a
+    // runtime in a launch record).
+    bool versionFromJar;
+    // Embedded-jar mode: the launch record the pack command wrote into the
+    // executable (empty without one); its options are in args.
+    LaunchRecord record;
 };
 
 // Chooses the start mode from the jpif rows read and the executable's
 // size. In jpif mode ("$JARS_PATH$" rows replaced by jarsPath) and
-// embedded-jar mode it fills *mode and returns true; with neither it
-// returns false.
+// embedded-jar mode (with the options of the executable's launch record
+// before "-jar") it fills *mode and returns true; with neither it returns
+// false.
 bool ChooseStartMode(const char* executablePath, const JpifRows* rows, const char* jarsPath, ArgVector args,
                      StartMode* mode);
 

@@ -1,9 +1,11 @@
 // Start modes: a jpif file's rows or a jar appended to the executable turn
 // into an ordinary command line, and the runtime selector is set.
 #include <inttypes.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "appdesc/appdesc.h"
+#include "appdesc/launchrecord.h"
 #include "appdesc/plainrecord.h"
 #include "appdesc/signature.h"
 #include "platform/host.h"
@@ -94,40 +96,97 @@ static ArgVector RewriteForJpif(const JpifRows* rows, const char* jarsPath, ArgV
     return vector;
 }
 
-// The launcher runs its own file as the jar. The jar is named by the full
-// path the host reports, since argv[0] typed at a prompt may name no file;
-// when an update has put another file at that path while the launch began,
-// by the path that still names the running image, so that the launch runs
-// the version it started as, whole.
-static ArgVector RewriteForEmbeddedJar(const char* executablePath, ArgVector args) {
-    const char* imagePath = HostRunningImagePath(executablePath);
-    if (imagePath != NULL)
-        LogLine("the executable at %s is no longer the running image: the VM reads the jar from %s", executablePath,
-                imagePath);
-    int count = args.count + 2;
+// The launch record the pack command wrote into the executable, read into
+// *record; false when there is none that reads whole (a damaged one is
+// named in the log).
+static bool ReadOwnLaunchRecord(LaunchRecord* record) {
+    size_t length = 0;
+    const void* bytes = HostOwnRecord(LAUNCH_RECORD_NAME, &length);
+    if (bytes == NULL) return false;
+    if (!ReadLaunchRecord((const uint8_t*)bytes, length, record)) {
+        LogLine("launch record: damaged (%lu bytes): it counts as none", (unsigned long)length);
+        return false;
+    }
+    if (record->runtimeVersion != NULL)
+        LogLine("launch record: runtime %s+, %d VM options", record->runtimeVersion, record->options.count);
+    else if (record->runtimePath != NULL)
+        LogLine("launch record: runtime %s, %d VM options", record->runtimePath, record->options.count);
+    else
+        LogLine("launch record: no runtime, %d VM options", record->options.count);
+    if (LaunchLogOpen())
+        for (int i = 0; i < record->options.count; i++)
+            LogLine("launch record option %d: %s", i + 1, MaskedOption(record->options.items[i]));
+    return true;
+}
+
+// The launcher runs its own file as the jar, the launch record's options
+// before it. The jar is named by the full path the host reports, since
+// argv[0] typed at a prompt may name no file; when an update has put
+// another file at that path while the launch began, by the path that still
+// names the running image, so that the launch runs the version it started
+// as, whole.
+static ArgVector RewriteForEmbeddedJar(const char* jarPath, const ArgList* options, ArgVector args) {
+    int count = args.count + 2 + options->count;
     char** rebuilt = (char**)AllocOrExit(sizeof(char*) * (size_t)(count + 1));
-    rebuilt[0] = args.values[0];
-    rebuilt[1] = (char*)"-jar";
-    rebuilt[2] = (char*)(imagePath != NULL ? imagePath : executablePath);
-    for (int i = 1; i < args.count; i++) rebuilt[i + 2] = args.values[i];
+    int k = 0;
+    rebuilt[k++] = args.values[0];
+    for (int i = 0; i < options->count; i++) rebuilt[k++] = options->items[i];
+    rebuilt[k++] = (char*)"-jar";
+    rebuilt[k++] = (char*)jarPath;
+    for (int i = 1; i < args.count; i++) rebuilt[k++] = args.values[i];
     rebuilt[count] = NULL;
     ArgVector vector = {count, rebuilt};
     return vector;
 }
 
+// The runtime the launch record names: "N+" as a least version, a path as
+// a runtime home (relative to the executable's directory unless full).
+static RuntimeSelector RecordedSelector(const char* executablePath, const LaunchRecord* record) {
+    RuntimeSelector selector = {NULL, selectorAsWritten};
+    if (record->runtimeVersion != NULL) {
+        selector.text = FormatText("%s+", record->runtimeVersion);
+        selector.kind = selectorLeastVersion;
+    } else if (HostIsFullPath(record->runtimePath)) {
+        selector.text = record->runtimePath;
+        selector.kind = selectorPath;
+    } else {
+        char* directory = JarsDirectory(executablePath);
+        selector.text = FormatText("%s" HOST_FILE_SEPARATOR_TEXT "%s", directory, record->runtimePath);
+        selector.kind = selectorPath;
+        free(directory);
+    }
+    return selector;
+}
+
 bool ChooseStartMode(const char* executablePath, const JpifRows* rows, const char* jarsPath, ArgVector args,
                      StartMode* mode) {
     if (LaunchLogOpen()) LogExecutableSize();
+    memset(mode, 0, sizeof *mode);
     if (rows->count != 0) {
         LogLine("mode: jpif, from the jpif file's %d rows", rows->count);
         mode->args = RewriteForJpif(rows, jarsPath, args);
-        mode->jreSelector = rows->rows[0];
+        mode->selector.text = rows->rows[0];
+        mode->selector.kind = selectorAsWritten;
         return true;
     }
     if (HasAppendedArchive()) {
         LogLine("mode: embedded jar, since the executable is not of its plain size");
-        mode->args = RewriteForEmbeddedJar(executablePath, args);
-        mode->jreSelector = "1.4.2";
+        const char* imagePath = HostRunningImagePath(executablePath);
+        if (imagePath != NULL)
+            LogLine("the executable at %s is no longer the running image: the VM reads the jar from %s", executablePath,
+                    imagePath);
+        mode->jarPath = imagePath != NULL ? imagePath : executablePath;
+        // The record the launch takes its options and its runtime from.
+        const LaunchRecord* record = &mode->record;
+        bool recorded = ReadOwnLaunchRecord(&mode->record);
+        mode->args = RewriteForEmbeddedJar(mode->jarPath, &record->options, args);
+        if (recorded && (record->runtimeVersion != NULL || record->runtimePath != NULL)) {
+            mode->selector = RecordedSelector(executablePath, record);
+        } else {
+            mode->selector.text = "1.4.2";
+            mode->selector.kind = selectorAsWritten;
+            mode->versionFromJar = true;
+        }
         return true;
     }
     LogLine("mode: none, since no jpif file gave rows and the executable is of its plain size");

@@ -52,6 +52,15 @@ void AppendChar(TextBuffer* buffer, char c) {
     AppendText(buffer, &c, 1);
 }
 
+void AppendFormat(TextBuffer* buffer, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    char* text = FormatTextList(format, args);
+    va_end(args);
+    AppendText(buffer, text, strlen(text));
+    free(text);
+}
+
 const char* LastOf(const char* text, const char* characters) {
     const char* last = NULL;
     for (const char* c = text; *c != '\0'; c++)

@@ -34,6 +34,13 @@ struct TextBuffer {
 void AppendText(TextBuffer* buffer, const char* text, size_t length);
 void AppendChar(TextBuffer* buffer, char c);
 
+// Appends the text of a printf format.
+void AppendFormat(TextBuffer* buffer, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+
 // Splits text of length bytes into lines. From *position, gives the next
 // line: *line and *lineLength its bytes, the line feed that ends it left
 // out, and moves *position past it. Returns false when nothing is left; a

@@ -34,7 +34,6 @@ static const uint32_t localHeaderMark = 0x04034b50;
 // strongly encrypted (6), central directory encrypted (13).
 enum { encryptedFlags = 0x0001 | 0x0040 | 0x2000, descriptorFlag = 0x0008 };
 
-static const char manifestName[] = "META-INF/MANIFEST.MF";
 
 // The bytes of the source last read, for the many small reads of the
 // central directory.
@@ -304,10 +303,25 @@ JarEntryRead ReadJarEntry(const ByteSource* source, const char* name, uint32_t l
 }
 
 JarEntryRead ReadJarManifestEntry(const ByteSource* source, TextBuffer* manifest) {
-    return ReadJarEntry(source, manifestName, maxManifestSize, manifest);
+    return ReadJarEntry(source, JAR_MANIFEST_NAME, maxManifestSize, manifest);
 }
 
 bool ReadJarManifest(const ByteSource* source, TextBuffer* manifest) {
     JarEntryRead result = ReadJarManifestEntry(source, manifest);
     return result == jarEntryRead || result == jarEntryMissing;
+}
+
+char* ClassEntryName(const char* className) {
+    char* slashed = CopyText(className);
+    for (char* c = slashed; *c != '\0'; c++)
+        if (*c == '.') *c = '/';
+    char* name = FormatText("%s.class", slashed);
+    free(slashed);
+    return name;
+}
+
+int ClassFileMajorVersion(const char* bytes, size_t length) {
+    const uint8_t* b = (const uint8_t*)bytes;
+    if (length < 8 || b[0] != 0xCA || b[1] != 0xFE || b[2] != 0xBA || b[3] != 0xBE) return 0;
+    return b[6] << 8 | b[7];
 }

@@ -11,6 +11,9 @@
 #include "base/bytes.h"
 #include "base/text.h"
 
+// The manifest's entry name in a jar.
+#define JAR_MANIFEST_NAME "META-INF/MANIFEST.MF"
+
 // The largest manifest the launcher reads (1 MB), deflated or stored.
 enum { maxManifestSize = 1 << 20 };
 
@@ -62,5 +65,13 @@ JarEntryRead ReadJarEntry(const ByteSource* source, const char* name, uint32_t l
 
 // ReadJarEntry of the manifest, with the manifest's limit.
 JarEntryRead ReadJarManifestEntry(const ByteSource* source, TextBuffer* manifest);
+
+// The entry name of the class a Main-Class attribute names, at the jar's
+// root ("a.b.Main" is "a/b/Main.class"), as a new text.
+char* ClassEntryName(const char* className);
+
+// The major version of the class file of length bytes (49 for Java 5, 52
+// for 8, 61 for 17, 69 for 25), or 0 when the bytes are no class file.
+int ClassFileMajorVersion(const char* bytes, size_t length);
 
 #endif

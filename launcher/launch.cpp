@@ -58,8 +58,15 @@ int RunLauncher(int argc, char** argv) {
 
     // The runtime: its home, its release file, its VM table.
     char* jreHome = NULL;
-    if (!LocateJre(executablePath, mode.jreSelector, &jreHome))
-        EndLaunchWithMessage(exitNoRuntime, NoRuntimeMessage(mode.jreSelector));
+    RuntimeSelector selector = mode.selector;
+    TextBuffer searchMessages = {NULL, 0, 0};
+    bool found = LocateJre(executablePath, &selector, &jreHome, &searchMessages);
+    // An appended jar of today's Java finds a runtime of its own version.
+    if (!found && mode.versionFromJar) found = LocateJreForJar(mode.jarPath, &jreHome, &searchMessages, &selector);
+    if (!found) {
+        if (searchMessages.text != NULL) fputs(searchMessages.text, stderr);
+        EndLaunchWithMessage(exitNoRuntime, NoRuntimeMessage(&selector));
+    }
     RuntimeRelease release = ReadRuntimeRelease(jreHome);
     bool modern = IsModernRuntime(&release);
     VmTable vmTable = {NULL, 0, 0};

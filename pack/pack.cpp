@@ -13,6 +13,8 @@
 #include "pack/manifest.h"
 #include "pack/pefile.h"
 #include "pack/versioninfo.h"
+#include "runtime/runtime.h"
+#include "vmstart/optionscan.h"
 #include "platform/host.h"
 #include "platform/packhost.h"
 
@@ -27,9 +29,15 @@ const char* const packUsage =
     "  --company-name <text>      CompanyName\n"
     "  --legal-copyright <text>   LegalCopyright\n"
     "  --file-version <a.b.c.d>   FileVersion and the fixed file version (default: 1.0.0.0)\n"
-    "  --product-version <text>   ProductVersion (default: the file version)\n"
+    "  --product-version <a.b.c.d> the fixed product version, one to four numbers up to 65535, and\n"
+    "                             ProductVersion (default: the file version)\n"
+    "  --product-version-text <text> ProductVersion alone, a text such as 1.2.3-beta\n"
     "  --original-filename <text> OriginalFilename (default: the output's file name)\n"
     "  --jar <file.jar>           the jar to append: the executable runs it\n"
+    "  --runtime <N+|path>        with --jar: a Java runtime of version N or later, or the runtime at a\n"
+    "                             path (relative to the executable's folder unless full)\n"
+    "  --option <text>            with --jar, repeatable: one VM option each (-Xmx1g, -Dname=value,\n"
+    "                             --add-opens=module/package=ALL-UNNAMED), placed before the jar\n"
     "  --jpif <file.jpif>         the jpif file to copy beside the executable, named after it\n"
     "  --execution-level <level>  asInvoker (default), highestAvailable or requireAdministrator\n"
     "  --utf8                     the UTF-8 code page for the process (Windows 10 1903 and later)\n";
@@ -52,10 +60,12 @@ static const OptionSlot optionSlots[] = {
     SLOT("--legal-copyright", legalCopyright),
     SLOT("--file-version", fileVersion),
     SLOT("--product-version", productVersion),
+    SLOT("--product-version-text", productVersionText),
     SLOT("--original-filename", originalFilename),
     SLOT("--jar", jar),
     SLOT("--jpif", jpif),
     SLOT("--execution-level", executionLevel),
+    SLOT("--runtime", runtime),
 };
 #undef SLOT
 
@@ -73,6 +83,13 @@ bool ParsePackArguments(int argc, char** argv, PackRequest* request, bool* usage
         if (strcmp(arg, "--utf8") == 0) {
             if (request->utf8) return PackFail("--utf8 is given twice");
             request->utf8 = true;
+            continue;
+        }
+        if (strcmp(arg, "--option") == 0) {
+            if (i + 1 == argc) return PackFail("%s needs a value", arg);
+            if (request->optionCount == maxLaunchOptions)
+                return PackFail("--option is given more than %d times", maxLaunchOptions);
+            request->options[request->optionCount++] = argv[++i];
             continue;
         }
         const OptionSlot* slot = NULL;
@@ -158,6 +175,7 @@ struct BaseFacts {
 // resource borrows the base's bytes, the inputs or these parts.
 struct PackedParts {
     ResourceId recordName;  // PLAINSIZE, the plain-size record's name
+    ResourceId launchName;  // LAUNCH, the launch record's name
     ItemList<Resource> resources;
     ItemList<IconImage> icons;
     ByteBuffer group, version;
@@ -166,6 +184,7 @@ struct PackedParts {
 
 static void FreePackedParts(PackedParts* parts) {
     FreeByteBuffer(&parts->recordName.name.units);
+    FreeByteBuffer(&parts->launchName.name.units);
     FreeItemList(&parts->resources);
     FreeItemList(&parts->icons);
     FreeByteBuffer(&parts->group);
@@ -204,6 +223,7 @@ static void KeepBaseResources(const PeImage* image, const PackInputs* inputs, Pa
         const Resource* r = &image->resources.items[i];
         bool replaced = ResourceIs(r, resourceVersion, NULL) || ResourceIs(r, resourceManifest, NULL) ||
                         ResourceIs(r, resourceData, &parts->recordName) ||
+                        (inputs->launchRecord != NULL && ResourceIs(r, resourceData, &parts->launchName)) ||
                         (inputs->icon != NULL && (ResourceIs(r, resourceIcon, NULL) || ResourceIs(r, resourceIconGroup, NULL)));
         if (!replaced) *AppendNewItem(&parts->resources) = *r;
     }
@@ -262,6 +282,9 @@ static bool WriteWithPlainSize(const PeImage* image, const PackInputs* inputs, u
                                ByteBuffer* out) {
     AddResource(&parts->resources, resourceManifest, NumberId(1), language, (const uint8_t*)inputs->manifest,
                 strlen(inputs->manifest));
+    if (inputs->launchRecord != NULL)
+        AddResource(&parts->resources, resourceData, parts->launchName, language, inputs->launchRecord,
+                    inputs->launchRecordLength);
     WritePlainSizeRecord(1, parts->record);
     AddResource(&parts->resources, resourceData, parts->recordName, language, parts->record, sizeof parts->record);
     if (!WritePeImage(image, &parts->resources, out)) return false;
@@ -276,6 +299,8 @@ bool BuildPackedImage(const uint8_t* base, size_t baseLength, const PackInputs* 
     memset(&parts, 0, sizeof parts);
     parts.recordName.named = true;
     AppendAsciiUtf16(&parts.recordName.name.units, PLAIN_SIZE_RECORD_NAME);
+    parts.launchName.named = true;
+    AppendAsciiUtf16(&parts.launchName.name.units, LAUNCH_RECORD_NAME);
     PeImage image;
     BaseFacts facts;
     bool built = ReadPeImage(base, baseLength, &image) && CheckBase(&image, baseLength, &parts.recordName, &facts);
@@ -330,10 +355,10 @@ static size_t StemLength(const char* name) {
 
 // A new file next to path for its bytes, so that path is only ever
 // replaced whole; its name in *temporary.
-static HostNewFile* CreateTemporary(const char* path, char** temporary) {
+static HostNewFile* CreateTemporary(const char* path, bool executable, char** temporary) {
     for (int attempt = 0; attempt < 100; attempt++) {
         char* name = FormatText("%s.pack-%d.tmp", path, attempt);
-        HostNewFile* file = HostCreateNewFile(name);
+        HostNewFile* file = HostCreateNewFile(name, executable);
         if (file != NULL) {
             *temporary = name;
             return file;
@@ -351,8 +376,9 @@ struct JarInput {
 
 // Writes the image, and the jar after it, to a temporary file beside path;
 // its name in *temporary, or false with nothing left behind.
-static bool WriteTemporary(const char* path, const ByteBuffer* image, const JarInput* jar, char** temporary) {
-    HostNewFile* file = CreateTemporary(path, temporary);
+static bool WriteTemporary(const char* path, const ByteBuffer* image, const JarInput* jar, bool executable,
+                           char** temporary) {
+    HostNewFile* file = CreateTemporary(path, executable, temporary);
     if (file == NULL) return PackFail("cannot create a file beside %s", path);
     bool written = HostWriteNewFile(file, image->bytes, image->length);
     if (jar != NULL && jar->file != NULL) {
@@ -408,16 +434,69 @@ static bool CheckRequest(const PackRequest* request, PackVersions* versions) {
     versions->fileText = request->fileVersion != NULL ? request->fileVersion : "1.0.0.0";
     if (!ParseFourPartVersion(versions->fileText, versions->file))
         return PackFail("--file-version %s is not a version a.b.c.d of numbers up to 65535", versions->fileText);
-    versions->productText = request->productVersion != NULL ? request->productVersion : versions->fileText;
-    // A product version of numbers is the fixed product version too; any
-    // other text leaves it the file version.
-    if (!ParseShortVersion(versions->productText, versions->product))
-        memcpy(versions->product, versions->file, sizeof versions->file);
+    // The product version is the fixed product version too; its text alone
+    // may say more (1.2.3-beta).
+    memcpy(versions->product, versions->file, sizeof versions->file);
+    if (request->productVersion != NULL && !ParseShortVersion(request->productVersion, versions->product))
+        return PackFail("--product-version %s is not a version of one to four numbers up to 65535 (a text such "
+                        "as 1.2.3-beta goes to --product-version-text)",
+                        request->productVersion);
+    versions->productText = request->productVersionText != NULL ? request->productVersionText
+                            : request->productVersion != NULL   ? request->productVersion
+                                                                : versions->fileText;
     if (!IsExecutionLevel(request->executionLevel))
         return PackFail("--execution-level %s is none of asInvoker, highestAvailable and requireAdministrator",
                         request->executionLevel);
     if (request->jar != NULL && request->jpif != NULL) return PackFail("--jar and --jpif exclude each other");
+    if (request->jar == NULL && request->runtime != NULL) return PackFail("--runtime goes with --jar only");
+    if (request->jar == NULL && request->optionCount != 0) return PackFail("--option goes with --jar only");
+    const char* refused = request->runtime != NULL ? RefusedRuntime(request->runtime) : NULL;
+    for (int i = 0; i < request->optionCount && refused == NULL; i++) refused = RefusedOption(request->options[i]);
+    if (refused != NULL) return PackFail("%s", refused);
     return true;
+}
+
+// Whether text is a bare version: numbers and dots, nothing else.
+static bool IsBareVersion(const char* text) {
+    const char* p = text;
+    for (;;) {
+        if (*p < '0' || *p > '9') return false;
+        while (*p >= '0' && *p <= '9') p++;
+        if (*p == '\0') return true;
+        if (*p != '.') return false;
+        p++;
+    }
+}
+
+const char* RefusedRuntime(const char* runtime) {
+    if (runtime[0] == '\0') return "--runtime needs a least version N+ or a runtime's path";
+    if (strlen(runtime) > maxLaunchEntryLength) return "--runtime is too long for the launch record";
+    if (IsBareVersion(runtime))
+        return FormatText("--runtime %s is a version, not a path: write %s+ for Java %s or later", runtime, runtime,
+                          runtime);
+    return NULL;
+}
+
+const char* RefusedOption(const char* option) {
+    if (strlen(option) > maxLaunchEntryLength)
+        return FormatText("--option %.40s... is longer than %d bytes", option, maxLaunchEntryLength);
+    ScannedArgument scanned = ScanArgument(option, true);
+    switch (scanned.kind) {
+        case argumentTarget:
+            return FormatText("--option %s is no VM option: each one begins with -", option);
+        case argumentJar:
+        case argumentModule:
+        case argumentJoinedModule:
+            return FormatText("--option %s names what to run: the executable runs its own jar", option);
+        case argumentValue:
+            return FormatText("--option %s takes its value from the next argument: give both in one text, "
+                              "such as --add-opens=java.base/java.lang=ALL-UNNAMED",
+                              option);
+        case argumentAnswer:
+            return FormatText("--option %s is answered by the launcher itself, not given to the VM", option);
+        default:
+            return NULL;
+    }
 }
 
 // The version record's texts in UTF-16: those the request gives, and the
@@ -493,9 +572,25 @@ static bool BuildImage(const PackRequest* request, const PackVersions* versions,
     memcpy(inputs.productVersion, versions->product, sizeof versions->product);
     char* manifest = ManifestText(request->executionLevel, request->utf8);
     inputs.manifest = manifest;
+    // The runtime and the options of the appended jar, in a launch record.
+    ByteBuffer launchRecord = {NULL, 0, 0};
+    if (request->runtime != NULL || request->optionCount != 0) {
+        LaunchRecord record;
+        memset(&record, 0, sizeof record);
+        if (request->runtime != NULL && IsMinimumVersionSelector(request->runtime))
+            record.runtimeVersion = CopyTextPart(request->runtime, strlen(request->runtime) - 1);
+        else if (request->runtime != NULL)
+            record.runtimePath = CopyText(request->runtime);
+        for (int i = 0; i < request->optionCount; i++) AppendArg(&record.options, CopyText(request->options[i]));
+        WriteLaunchRecord(&record, &launchRecord);
+        FreeLaunchRecord(&record);
+        inputs.launchRecord = launchRecord.bytes;
+        inputs.launchRecordLength = launchRecord.length;
+    }
     bool notBase = false;
     bool built = BuildPackedImage(files->base.bytes, files->base.length, &inputs, image, &notBase);
     free(manifest);
+    FreeByteBuffer(&launchRecord);
     if (!built && notBase)
         return PackFail("the base %s is not one of this project's launchers: %s", request->base, packError);
     return built;
@@ -546,7 +641,7 @@ static bool KeepOld(const char* path, char** kept) {
         ByteBuffer bytes = {NULL, 0, 0};
         HostNewFile* copy = NULL;
         bool copied = HostReadWholeFile(path, hostBytes, maxInputSize, hostLimitRefuses, &bytes) == hostReadWhole &&
-                      (copy = HostCreateNewFile(name)) != NULL;
+                      (copy = HostCreateNewFile(name, false)) != NULL;
         if (copy != NULL) {
             copied = HostWriteNewFile(copy, bytes.bytes, bytes.length);
             copied = HostCloseNewFile(copy) && copied;
@@ -572,7 +667,7 @@ static bool KeepOld(const char* path, char** kept) {
 static bool WriteOutputs(const PackRequest* request, const char* outName, const char* stem, const ByteBuffer* image,
                          const PackFiles* files) {
     char* temporary = NULL;
-    if (!WriteTemporary(request->out, image, request->jar != NULL ? &files->jar : NULL, &temporary)) {
+    if (!WriteTemporary(request->out, image, request->jar != NULL ? &files->jar : NULL, true, &temporary)) {
         free(temporary);
         return false;
     }
@@ -583,7 +678,7 @@ static bool WriteOutputs(const PackRequest* request, const char* outName, const 
     if (request->jpif != NULL) {
         size_t directory = (size_t)(outName - request->out);
         jpifPath = FormatText("%.*s%s.jpif", (int)directory, request->out, stem);
-        written = WriteTemporary(jpifPath, &files->jpif, NULL, &jpifTemporary) && KeepOld(jpifPath, &kept);
+        written = WriteTemporary(jpifPath, &files->jpif, NULL, false, &jpifTemporary) && KeepOld(jpifPath, &kept);
         if (written && !HostReplaceFile(jpifTemporary, jpifPath)) written = PackFail("cannot replace %s", jpifPath);
         if (!written) {
             if (jpifTemporary != NULL) HostRemoveFile(jpifTemporary);
@@ -614,6 +709,15 @@ bool Pack(const PackRequest* request) {
     if (!CheckRequest(request, &versions)) return false;
     const char* outName = FileName(request->out);
     if (outName[0] == '\0') return PackFail("--out %s names no file", request->out);
+    // The output's folder must be there: the command makes no folders.
+    size_t directoryLength = (size_t)(outName - request->out);
+    if (directoryLength > 1) {
+        char* directory = CopyTextPart(request->out, directoryLength - 1);
+        bool exists = HostPathExists(directory);
+        if (!exists) PackFail("the folder %s does not exist", directory);
+        free(directory);
+        if (!exists) return false;
+    }
     char* stem = CopyTextPart(outName, StemLength(outName));
     VersionTexts texts;
     memset(&texts, 0, sizeof texts);

@@ -8,6 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "appdesc/launchrecord.h"
 #include "base/bytes.h"
 #include "pack/packcore.h"
 
@@ -27,6 +28,10 @@ struct PackRequest {
     const char* jar;
     const char* jpif;
     const char* executionLevel;  // "asInvoker" unless given
+    const char* productVersionText;  // ProductVersion's text, when it differs from the product version
+    const char* runtime;             // --runtime: "N+" or a runtime home's path (with --jar only)
+    const char* options[maxLaunchOptions];  // the --option texts in order (with --jar only)
+    int optionCount;
     bool utf8;
     bool help;  // --help: the usage, nothing else
 };
@@ -35,9 +40,10 @@ struct PackRequest {
 extern const char* const packUsage;
 
 // Reads the options (argv without the program's name) into request, each
-// "--name value" but --utf8 and --help. False with packError saying why
-// when an option is unknown, lacks its value, is given twice, or a
-// required one (--base, --out) is missing; *usageError is then true.
+// "--name value" but --utf8 and --help; --option may be given up to
+// maxLaunchOptions times. False with packError saying why when an option
+// is unknown, lacks its value, is given twice, or a required one (--base,
+// --out) is missing; *usageError is then true.
 bool ParsePackArguments(int argc, char** argv, PackRequest* request, bool* usageError);
 
 // What the image is made of, besides the base's own bytes, as the pure
@@ -51,6 +57,8 @@ struct PackInputs {
     size_t stringCount;
     uint16_t fileVersion[4], productVersion[4];
     const char* manifest;  // the manifest's text
+    const uint8_t* launchRecord;  // the launch record's bytes, or NULL for none
+    size_t launchRecordLength;
 };
 
 // The executable made from the base launcher's bytes (a plain launcher of
@@ -61,6 +69,11 @@ struct PackInputs {
 // is not such a launcher.
 bool BuildPackedImage(const uint8_t* base, size_t baseLength, const PackInputs* inputs, ByteBuffer* out,
                       bool* notBase);
+
+// Why the --runtime or --option text cannot go into a launch record (a
+// message naming it), or NULL when it can.
+const char* RefusedRuntime(const char* runtime);
+const char* RefusedOption(const char* option);
 
 // True when the bytes are a zip archive: a local file header first, and an
 // end-of-central-directory record that ends the file and names a central

@@ -13,9 +13,10 @@
 // A file opened for writing.
 struct HostNewFile;
 
-// Creates the file at path for writing; fails (NULL) when something
-// exists there already or it cannot be created.
-HostNewFile* HostCreateNewFile(const char* path);
+// Creates the file at path for writing, an executable one or a plain one
+// (on POSIX mode 0755 or 0644, less the umask); fails (NULL) when
+// something exists there already or it cannot be created.
+HostNewFile* HostCreateNewFile(const char* path, bool executable);
 
 // Writes size bytes at the end of the file; false when not all were
 // written.

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "appdesc/jarread.h"
 #include "platform/host.h"
 #include "runtime/runtime.h"
 #include "services/launchlog.h"
@@ -61,11 +62,11 @@ static void TraceRegisteredVersion(HostRegistryKey* versionKey, const char* vers
     printf("Version major.minor.micro = %s.%s\n", version, micro);
 }
 
-static bool ReadRegisteredHome(HostRegistryKey* runtime, const char* version, char** home) {
+static bool ReadRegisteredHome(HostRegistryKey* runtime, const char* version, char** home, TextBuffer* messages) {
     HostRegistryKey* versionKey = HostOpenRegistryKey(runtime, version);
     if (versionKey == NULL) {
         LogLine("registry key HKEY_LOCAL_MACHINE\\%s\\%s: missing", runtimeKey, version);
-        fprintf(stderr, "Error opening registry key '%s\\%s'\n", runtimeKey, version);
+        AppendFormat(messages, "Error opening registry key '%s\\%s'\n", runtimeKey, version);
         return false;
     }
     char javaHome[registryTextSize];
@@ -76,8 +77,7 @@ static bool ReadRegisteredHome(HostRegistryKey* runtime, const char* version, ch
     else
         LogLine("registry value HKEY_LOCAL_MACHINE\\%s\\%s\\JavaHome: %s", runtimeKey, version, refusal);
     if (!found) {
-        fprintf(stderr, "Failed reading value of registry key:\n\t%s\\%s\\JavaHome\n",
-                runtimeKey, version);
+        AppendFormat(messages, "Failed reading value of registry key:\n\t%s\\%s\\JavaHome\n", runtimeKey, version);
     } else {
         *home = CopyText(javaHome);
         if (traceEnabled) TraceRegisteredVersion(versionKey, version);
@@ -86,11 +86,11 @@ static bool ReadRegisteredHome(HostRegistryKey* runtime, const char* version, ch
     return found;
 }
 
-bool LookupRegisteredJre(char** home) {
+bool LookupRegisteredJre(char** home, TextBuffer* messages) {
     HostRegistryKey* runtime = HostOpenRegistryKey(NULL, runtimeKey);
     if (runtime == NULL) {
         LogLine("registry key HKEY_LOCAL_MACHINE\\%s: missing", runtimeKey);
-        fprintf(stderr, "Error opening registry key '%s'\n", runtimeKey);
+        AppendFormat(messages, "Error opening registry key '%s'\n", runtimeKey);
         return false;
     }
     bool found = false;
@@ -98,17 +98,15 @@ bool LookupRegisteredJre(char** home) {
     const char* refusal = NULL;
     if (!ReadRegistryString(runtime, "CurrentVersion", version, sizeof version, &refusal)) {
         LogLine("registry value HKEY_LOCAL_MACHINE\\%s\\CurrentVersion: %s", runtimeKey, refusal);
-        fprintf(stderr, "Failed reading value of registry key:\n\t%s\\CurrentVersion\n",
-                runtimeKey);
+        AppendFormat(messages, "Failed reading value of registry key:\n\t%s\\CurrentVersion\n", runtimeKey);
     } else if (strcmp(version, "1.4") != 0) {
         LogLine("registry value HKEY_LOCAL_MACHINE\\%s\\CurrentVersion: %s, but 1.4 is required", runtimeKey,
                 version);
-        fprintf(stderr,
-                "Registry key '%s\\CurrentVersion'\nhas value '%s', but '1.4' is required.\n",
-                runtimeKey, version);
+        AppendFormat(messages, "Registry key '%s\\CurrentVersion'\nhas value '%s', but '1.4' is required.\n",
+                     runtimeKey, version);
     } else {
         LogLine("registry value HKEY_LOCAL_MACHINE\\%s\\CurrentVersion: %s", runtimeKey, version);
-        found = ReadRegisteredHome(runtime, version, home);
+        found = ReadRegisteredHome(runtime, version, home, messages);
     }
     HostCloseRegistryKey(runtime);
     return found;
@@ -144,42 +142,89 @@ static bool FindRuntimeAtLauncherHome(const char* executablePath, char** jreHome
     return true;
 }
 
-static bool FindRuntime(const char* executablePath, const char* jreSelector, char** jreHome) {
-    if (FindRuntimeAtLauncherHome(executablePath, jreHome)) return true;
-    // A selector that is a path replaces the registry: the registry is not
-    // asked even when that path holds no runtime.
-    if (jreSelector != NULL && strchr(jreSelector, HOST_FILE_SEPARATOR) != NULL) {
-        LogLine("runtime selector %s: a path", jreSelector);
-        free(*jreHome);
-        *jreHome = CopyText(jreSelector);
-        if (HoldsRuntime(jreSelector)) return true;
-        fprintf(stderr, "Error: could not find %s" HOST_FILE_SEPARATOR_TEXT HOST_PROBE_FILE "\n",
-                jreSelector);
-        return false;
-    }
-    if (jreSelector != NULL && IsMinimumVersionSelector(jreSelector)) {
-        LogLine("runtime selector %s: a least version", jreSelector);
-        return FindRuntimeByVersion(jreSelector, jreHome);
-    }
-    LogLine("runtime selector %s: the registry's record of the runtime 1.4", jreSelector);
-    if (LookupRegisteredJre(jreHome)) return true;
-    fprintf(stderr, "Error: could not find " HOST_PROBE_NAME "\n");
+// A runtime home at path (a selector's own): when none is there, the
+// message naming the probe file.
+static bool RuntimeAtSelectedPath(const char* path, char** jreHome, TextBuffer* messages) {
+    LogLine("runtime selector %s: a path", path);
+    free(*jreHome);
+    *jreHome = CopyText(path);
+    if (HoldsRuntime(path)) return true;
+    AppendFormat(messages, "Error: could not find %s" HOST_FILE_SEPARATOR_TEXT HOST_PROBE_FILE "\n", path);
     return false;
 }
 
-bool LocateJre(const char* executablePath, const char* jreSelector, char** jreHome) {
-    if (!FindRuntime(executablePath, jreSelector, jreHome)) {
+// Whether the selector asks for a least version.
+static bool AsksLeastVersion(const RuntimeSelector* selector) {
+    return selector->kind == selectorLeastVersion ||
+           (selector->kind == selectorAsWritten && selector->text != NULL && IsMinimumVersionSelector(selector->text));
+}
+
+static bool FindRuntime(const char* executablePath, const RuntimeSelector* selector, char** jreHome,
+                        TextBuffer* messages) {
+    if (FindRuntimeAtLauncherHome(executablePath, jreHome)) return true;
+    const char* text = selector->text;
+    // A selector that is a path replaces the registry: the registry is not
+    // asked even when that path holds no runtime.
+    if (selector->kind == selectorPath ||
+        (selector->kind == selectorAsWritten && text != NULL && strchr(text, HOST_FILE_SEPARATOR) != NULL))
+        return RuntimeAtSelectedPath(text, jreHome, messages);
+    if (AsksLeastVersion(selector)) {
+        LogLine("runtime selector %s: a least version", text);
+        return FindRuntimeByVersion(text, jreHome, messages);
+    }
+    LogLine("runtime selector %s: the registry's record of the runtime 1.4", text);
+    if (LookupRegisteredJre(jreHome, messages)) return true;
+    AppendFormat(messages, "Error: could not find " HOST_PROBE_NAME "\n");
+    return false;
+}
+
+// The log's and the trace's account of the runtime home found, or of none.
+static bool Located(bool found, const char* jreHome) {
+    if (!found) {
         LogLine("no runtime found");
         return false;
     }
-    LogLine("runtime home %s", *jreHome);
-    if (traceEnabled) printf("JRE path is %s\n", *jreHome);
+    LogLine("runtime home %s", jreHome);
+    if (traceEnabled) printf("JRE path is %s\n", jreHome);
     return true;
 }
 
-const char* NoRuntimeMessage(const char* jreSelector) {
-    if (jreSelector != NULL && IsMinimumVersionSelector(jreSelector)) {
-        char* minimum = CopyTextPart(jreSelector, strlen(jreSelector) - 1);
+bool LocateJre(const char* executablePath, const RuntimeSelector* selector, char** jreHome, TextBuffer* messages) {
+    bool found = FindRuntime(executablePath, selector, jreHome, messages);
+    return Located(found, *jreHome);
+}
+
+bool LocateJreForJar(const char* jarPath, char** jreHome, TextBuffer* messages, RuntimeSelector* asked) {
+    int version = JarMainClassJavaVersion(jarPath);
+    if (version == 0) return false;
+    // What the old rule had to say belongs to the log: the jar says which
+    // runtime it needs.
+    if (LaunchLogOpen() && messages->text != NULL) {
+        size_t position = 0;
+        const char* line;
+        size_t length;
+        while (NextTextLine(messages->text, messages->length, &position, &line, &length))
+            LogLine("%.*s", (int)length, line);
+    }
+    char* selector = FormatText("%d+", version);
+    LogLine("runtime selector %s: a least version, the jar's main class needs Java %d", selector, version);
+    TextBuffer refusals = {NULL, 0, 0};
+    bool found = FindRuntimeByVersion(selector, jreHome, &refusals);
+    if (found) {
+        messages->length = 0;
+        if (messages->text != NULL) messages->text[0] = '\0';
+    } else {
+        if (refusals.text != NULL) AppendText(messages, refusals.text, refusals.length);
+        asked->text = selector;
+        asked->kind = selectorLeastVersion;
+    }
+    free(refusals.text);
+    return Located(found, *jreHome);
+}
+
+const char* NoRuntimeMessage(const RuntimeSelector* selector) {
+    if (AsksLeastVersion(selector)) {
+        char* minimum = CopyTextPart(selector->text, strlen(selector->text) - 1);
         return MessageWith("Error: could not find a Java runtime of version %s or later.", minimum);
     }
     return "Error: could not find Java 2 Runtime Environment.";

@@ -4,6 +4,9 @@
 
 #include <stddef.h>
 
+#include "appdesc/appdesc.h"
+#include "base/text.h"
+
 struct HostRegistryKey;
 
 // What a jvm.cfg row says of its VM.
@@ -53,8 +56,8 @@ bool ReadRegistryString(HostRegistryKey* key, const char* name, char* buffer,
                         unsigned long size, const char** refusal);
 
 // The "JavaHome" of the registry's record of the runtime 1.4. On failure
-// its message is already written to the standard error stream.
-bool LookupRegisteredJre(char** home);
+// its message (for the standard error stream) is appended to messages.
+bool LookupRegisteredJre(char** home, TextBuffer* messages);
 
 // Whether a jpif row 1 asks for a least version: a version of decimal
 // numbers and dots followed by a plus sign and nothing else ("17+").
@@ -63,20 +66,31 @@ bool IsMinimumVersionSelector(const char* selector);
 // Finds the newest runtime of at least the version selector names ("17+"):
 // JAVA_HOME when it qualifies, else the newest qualifying runtime the
 // machine has installed. When none qualifies, each candidate and why it was
-// refused is written to the standard error stream. Trace mode lists every
+// refused is appended to messages, a line each. Trace mode lists every
 // candidate looked at.
-bool FindRuntimeByVersion(const char* selector, char** jreHome);
+bool FindRuntimeByVersion(const char* selector, char** jreHome, TextBuffer* messages);
 
 // Finds the runtime home for the launcher at executablePath and the
 // runtime selector: the launcher home, else a selector that is a path,
-// else a least version's search, else the registry. On failure its message
-// is already written to the standard error stream; *jreHome then holds
-// what the search left.
-bool LocateJre(const char* executablePath, const char* jreSelector, char** jreHome);
+// else a least version's search, else the registry. On failure the
+// messages the search has for the standard error stream are appended to
+// messages (the caller decides where they go); *jreHome then holds what the
+// search left. Trace mode names the home found.
+bool LocateJre(const char* executablePath, const RuntimeSelector* selector, char** jreHome, TextBuffer* messages);
+
+// When the old rule found no runtime for the jar at jarPath (its own
+// launcher's): a runtime of at least the version the jar's main class
+// needs, as a least version's search finds one, when that class needs
+// Java 5 or later. The messages of the failed rule (in messages) then go to
+// the launch log; when this search finds nothing either, its refusals are
+// appended to them and *asked becomes the least version asked for. False,
+// with nothing changed, for a jar whose class cannot be read or needs 1.4
+// or earlier.
+bool LocateJreForJar(const char* jarPath, char** jreHome, TextBuffer* messages, RuntimeSelector* asked);
 
 // The message of the box that ends a launch for which LocateJre found no
 // runtime.
-const char* NoRuntimeMessage(const char* jreSelector);
+const char* NoRuntimeMessage(const RuntimeSelector* selector);
 
 // ---- VM configuration file --------------------------------------------
 

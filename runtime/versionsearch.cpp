@@ -71,9 +71,9 @@ static char* CandidateText(const RuntimeCandidate* candidate) {
                       candidate->machine != NULL ? ")" : "");
 }
 
-static void WriteCandidate(FILE* stream, const char* prefix, const RuntimeCandidate* candidate) {
+static void TraceCandidate(const RuntimeCandidate* candidate) {
     char* text = CandidateText(candidate);
-    fprintf(stream, "%s%s\n", prefix, text);
+    printf("Runtime candidate %s\n", text);
     free(text);
 }
 
@@ -243,10 +243,10 @@ static int NewestQualifying(int first) {
 }
 
 static void TraceCandidates(void) {
-    for (int i = 0; i < CandidateCount(); i++) WriteCandidate(stdout, "Runtime candidate ", Candidate(i));
+    for (int i = 0; i < CandidateCount(); i++) TraceCandidate(Candidate(i));
 }
 
-bool FindRuntimeByVersion(const char* selector, char** jreHome) {
+bool FindRuntimeByVersion(const char* selector, char** jreHome, TextBuffer* messages) {
     char* minimum = CopyTextPart(selector, strlen(selector) - 1);
     // Settings any user can write never choose the runtime of an elevated
     // process.
@@ -274,8 +274,11 @@ bool FindRuntimeByVersion(const char* selector, char** jreHome) {
     }
     if (traceEnabled) TraceCandidates();
     if (chosen < 0) {
-        for (int i = 0; i < CandidateCount(); i++)
-            WriteCandidate(stderr, "Java runtime refused: ", Candidate(i));
+        for (int i = 0; i < CandidateCount(); i++) {
+            char* text = CandidateText(Candidate(i));
+            AppendFormat(messages, "Java runtime refused: %s\n", text);
+            free(text);
+        }
         return false;
     }
     free(*jreHome);

@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "appdesc/signature.h"
+#include "appdesc/jarread.h"
 #include "jar/jarfile.h"
 #include "jar/manifest.h"
 #include "platform/host.h"
@@ -171,26 +171,9 @@ static void AddEntries(VmOptionList* list, const char* name, const char* value) 
 }
 
 void AddManifestOptions(VmOptionList* list, const char* jarFile, const RuntimeRelease* release) {
-    HostFile* file = HostOpenFile(jarFile);
-    if (file == NULL) return;
-    ByteSource whole = HostFileSource(file);
-    // A signed executable's jar ends before its certificate table, and
-    // before the up to 7 zero bytes that align the table to 8 bytes.
-    uint64_t length = whole.size;
-    uint64_t unsignedLength = 0;
-    int padding = 0;
-    if (UnsignedImageSize(&whole, length, &unsignedLength)) {
-        length = unsignedLength;
-        padding = 7;
-    }
     TextBuffer manifest = {NULL, 0, 0};
     JarEntryRead read = jarDamaged;
-    for (int k = 0; k <= padding && k <= (int)length && read == jarDamaged; k++) {
-        ByteSource source = whole;
-        source.size = length - (uint64_t)k;
-        read = ReadJarManifestEntry(&source, &manifest);
-    }
-    HostCloseFile(file);
+    if (!ReadJarFileEntry(jarFile, JAR_MANIFEST_NAME, maxManifestSize, &manifest, &read)) return;
     if (read == jarEntryTooLarge) {
         LogLine("jar manifest of %s: longer than %d MiB: its Add-Opens, Add-Exports and Enable-Native-Access "
                 "entries are not read",

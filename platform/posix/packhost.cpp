@@ -13,8 +13,8 @@ struct HostNewFile {
     int descriptor;
 };
 
-HostNewFile* HostCreateNewFile(const char* path) {
-    int descriptor = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
+HostNewFile* HostCreateNewFile(const char* path, bool executable) {
+    int descriptor = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, executable ? 0755 : 0644);
     if (descriptor < 0) return NULL;
     HostNewFile* file = (HostNewFile*)AllocOrExit(sizeof(HostNewFile));
     file->descriptor = descriptor;

@@ -16,7 +16,7 @@ struct HostNewFile {
     HANDLE handle;
 };
 
-HostNewFile* HostCreateNewFile(const char* path) {
+HostNewFile* HostCreateNewFile(const char* path, bool) {
     HANDLE handle = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
     if (handle == INVALID_HANDLE_VALUE) return NULL;
     HostNewFile* file = (HostNewFile*)AllocOrExit(sizeof(HostNewFile));

@@ -180,6 +180,55 @@ TEST(WinePack, TheSystemReadsBackEveryFieldTheIconsAndTheManifest) {
     }
 }
 
+// The hex of bytes, as resread prints a data record.
+std::string HexOf(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : bytes) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex;
+}
+
+// A product version's text of its own, and the launch record of a jar's
+// runtime and options as the system reads them back; the jpif file beside
+// an output is a plain file.
+TEST(WinePack, ProductVersionTextLaunchRecordAndJpifFileMode) {
+    for (const Packer& packer : Packers()) {
+        SCOPED_TRACE(packer.name);
+        std::string dir = NewWinTestDir("packrecord");
+        std::string jar = dir + "/app.jar";
+        CopyFile(std::string(JAVA_FIXTURES) + "/app.jar", jar, 0644);
+        std::string out = dir + "/MyApp.exe";
+        PackResult packed = RunPack(packer, {"--base", BuiltWinLauncher(), "--out", out, "--jar", jar,
+                                             "--product-version", "1.2.3", "--product-version-text", "1.2.3-beta",
+                                             "--runtime", "17+", "--option", "-Xmx1g", "--option", "-Dapp.mode=desk top"});
+        ASSERT_EQ(0, packed.status) << packed.err;
+        WineResult strings = ResRead({"--strings", WinePath(out)});
+        EXPECT_NE(std::string::npos, strings.out.find(Crlf("fixed=1.0.0.0 product=1.2.3.0 type=1\n"))) << strings.out;
+        EXPECT_NE(std::string::npos, strings.out.find(Crlf("ProductVersion=1.2.3-beta\n"))) << strings.out;
+        std::string record = std::string("\x01\x0fruntime-version\x02\0\0\0" "17", 23) +
+                             std::string("\x06option\x06\0\0\0-Xmx1g", 17) +
+                             std::string("\x06option\x13\0\0\0-Dapp.mode=desk top", 30);
+        EXPECT_EQ(Crlf("rcdata=" + HexOf(record) + "\n"), ResRead({"--rcdata", "LAUNCH", WinePath(out)}).out);
+        // Without --runtime and --option there is no record.
+        PackResult plain = RunPack(packer, {"--base", BuiltWinLauncher(), "--out", out, "--jar", jar});
+        ASSERT_EQ(0, plain.status) << plain.err;
+        EXPECT_EQ(std::string::npos, ResRead({"--rcdata", "LAUNCH", WinePath(out)}).out.find("rcdata=01"));
+        if (!packer.windows) {
+            WriteFile(dir + "/app.jpif", "1.4\napp.Main\n");
+            PackResult withJpif = RunPack(packer, {"--base", BuiltWinLauncher(), "--out", out, "--jpif", dir + "/app.jpif"});
+            ASSERT_EQ(0, withJpif.status) << withJpif.err;
+            struct stat status;
+            ASSERT_EQ(0, stat((dir + "/MyApp.jpif").c_str(), &status));
+            mode_t mask = umask(0);
+            umask(mask);
+            EXPECT_EQ(0644 & ~mask, status.st_mode & 0777);
+        }
+    }
+}
+
 // Defaults: the names come from the output's name, the version is 1.0.0.0,
 // the base's icons stay, the manifest is the launcher's own.
 TEST(WinePack, DefaultsComeFromTheOutputsName) {
@@ -313,8 +362,9 @@ struct BadCase {
     // A Windows command line holds at most 32767 characters, fewer than a
     // version record's texts can: such texts reach the Linux command only.
     bool beyondWindowsCommandLine = false;
-    // A FIFO is made at <D>/fifo: the Linux command refuses it at once;
-    // Wine's own open of one is not the Windows command's to decide.
+    // For the Linux command only: a FIFO is made at <D>/fifo, which it
+    // refuses at once (Wine's own open of one is not the Windows command's
+    // to decide); a message naming a path the case does not give whole.
     bool linuxOnly = false;
 };
 
@@ -381,6 +431,31 @@ TEST(WinePack, BadInputGetsOneLineAndLeavesNothingBehind) {
         {"an unknown option", {"--base", "<B>", "--out", "<O>", "--colour", "blue"}, 2,
          "unknown option --colour (launcher-pack --help lists them)"},
         {"no output", {"--base", "<B>"}, 2, "--out is required (launcher-pack --help lists the options)"},
+        {"an output folder that does not exist", {"--base", "<B>", "--out", "<D>/nowhere/MyApp.exe"}, 1,
+         "the folder <D>/nowhere does not exist", false, true},
+        {"a product version that is no version", {"--base", "<B>", "--out", "<O>", "--product-version", "1.2.3-beta"},
+         1, "--product-version 1.2.3-beta is not a version of one to four numbers up to 65535 (a text such as "
+            "1.2.3-beta goes to --product-version-text)"},
+        {"a bare version as the runtime", {"--base", "<B>", "--out", "<O>", "--jar", "<D>/app.jar", "--runtime", "17"},
+         1, "--runtime 17 is a version, not a path: write 17+ for Java 17 or later"},
+        {"a runtime without a jar", {"--base", "<B>", "--out", "<O>", "--runtime", "17+"}, 1,
+         "--runtime goes with --jar only"},
+        {"an option without a jar", {"--base", "<B>", "--out", "<O>", "--option", "-Xmx1g"}, 1,
+         "--option goes with --jar only"},
+        {"an option that is a class", {"--base", "<B>", "--out", "<O>", "--jar", "<D>/app.jar", "--option", "Main"},
+         1, "--option Main is no VM option: each one begins with -"},
+        {"an option whose value is the next argument", {"--base", "<B>", "--out", "<O>", "--jar", "<D>/app.jar",
+                                                        "--option", "-Xmx1g", "--option", "--add-opens"},
+         1, "--option --add-opens takes its value from the next argument: give both in one text, such as "
+            "--add-opens=java.base/java.lang=ALL-UNNAMED"},
+        {"-cp as an option", {"--base", "<B>", "--out", "<O>", "--jar", "<D>/app.jar", "--option", "-cp"}, 1,
+         "--option -cp takes its value from the next argument"},
+        {"-jar as an option", {"--base", "<B>", "--out", "<O>", "--jar", "<D>/app.jar", "--option", "-jar"}, 1,
+         "--option -jar names what to run: the executable runs its own jar"},
+        {"a module as an option", {"--base", "<B>", "--out", "<O>", "--jar", "<D>/app.jar", "--option", "-m"}, 1,
+         "--option -m names what to run: the executable runs its own jar"},
+        {"-version as an option", {"--base", "<B>", "--out", "<O>", "--jar", "<D>/app.jar", "--option", "-version"},
+         1, "--option -version is answered by the launcher itself, not given to the VM"},
     };
     for (const Packer& packer : Packers()) {
         for (const BadCase& c : cases) {

@@ -7,6 +7,8 @@
 // limited token, as a user's double click does.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <map>
 
 #include "wine_launch.h"
@@ -349,4 +351,81 @@ TEST(WineVersionSearch, EachLauncherSearchesTheViewOfItsOwnArchitecture) {
         EXPECT_EQ(std::string::npos, result.err.find("Java runtime refused")) << result.err;
     }
     for (WineRegView view : {WineRegView::k32, WineRegView::k64}) WineRegDelete(key, view);
+}
+
+// An executable made with launcher-pack --jar runs its jar on the runtime
+// its launch record names (--runtime), with the record's VM options before
+// -jar; the user's arguments reach main unchanged. Started unelevated, as a
+// user's double click starts it. A damaged record counts as none: the jar's
+// own main class (compiled for Java 17) then asks for 17 or later.
+TEST(WineVersionSearch, APackedJarRunsOnTheRuntimeItsLaunchRecordNames) {
+    std::string dir = NewWinTestDir("vsearch-record");
+    auto runtime = [&](const std::string& name, const std::string& version) {
+        std::string path = MakeWinRuntimeHome(dir + "/" + name, "-client KNOWN\r\n", {"client"});
+        WriteFile(path + "/release", "JAVA_VERSION=\"" + version + "\"\r\n");
+        return WinePath(path);
+    };
+    std::string jdk11 = runtime("jdk11", "11.0.2"), jdk17 = runtime("jdk17", "17.0.2");
+    runtime("rt", "21");
+    SetRecords(dir, {{"HKLM", "JDK", "11", jdk11}, {"HKLM", "JDK", "17", jdk17}});
+    MakeDirs(dir + "/app");
+    std::string jar = std::string(JAVA_FIXTURES) + "/app.jar";
+    struct Case {
+        const char* what;
+        std::vector<std::string> packArgs;
+        bool damage;            // the record's version byte changed after packing
+        std::string chosen;     // the runtime that runs the jar
+        std::vector<std::string> before;  // the VM options between "." and the jar's entry
+    };
+    const std::vector<Case> cases = {
+        {"--runtime 17+: the registered 17, not 11", {"--runtime", "17+"}, false, jdk17, {}},
+        // A relative path is joined to the executable's folder as it stands.
+        {"--runtime ..\\rt: the runtime beside the application", {"--runtime", "..\\rt"}, false,
+         WinePath(dir + "/app") + "\\..\\rt", {}},
+        {"--option texts in order", {"--runtime", "11+", "--option", "-Xmx64m", "--option", "-Dapp.mode=desk top"},
+         false, jdk17, {"-Xmx64m", "-Dapp.mode=desk top"}},
+        {"a damaged record counts as none", {"--runtime", "..\\rt", "--option", "-Dx=1"}, true, jdk17, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string exe = dir + "/app/MyApp.exe";
+        ProcessSpec pack;
+        pack.argv = {LAUNCHER_PACK_PATH, "--base", BuiltWinLauncher(), "--out", exe, "--jar", jar};
+        pack.argv.insert(pack.argv.end(), c.packArgs.begin(), c.packArgs.end());
+        ProcessResult packed = RunProcess(pack);
+        ASSERT_EQ(0, packed.status) << packed.err;
+        if (c.damage) {
+            std::string image = ReadFile(exe);
+            size_t at = image.find("\x0cruntime-path");
+            ASSERT_NE(std::string::npos, at);
+            ASSERT_EQ(1, image[at - 1]) << "the record's version byte";
+            image[at - 1] = 2;
+            WriteFile(exe, image);
+        }
+        std::string winExe = WinePath(exe);
+        WineSpec wine;
+        wine.unsetEnv = {"CLASSPATH", "JDK_ALTERNATE_VM", "JAVA_HOME"};
+        wine.env = {{"STUBJVM_LOG", WinePath(dir + "/stub.log")}, {"STUBJVM_CLASSES", "app/Main"},
+                    {"STUBJVM_JARS", winExe + "=app.Main"}, {"JPIF_LAUNCHER_LOG", WinePath(dir + "/launch.log")},
+                    {"_JAVA_LAUNCHER_DEBUG", ""}};
+        wine.program = SpawnTool();
+        wine.args = {"--unelevated", winExe, "\"" + winExe + "\" u \"v w\""};
+        unlink((dir + "/stub.log").c_str());
+        unlink((dir + "/launch.log").c_str());
+        WineResult result = RunWineLauncher(wine);
+        EXPECT_EQ(0, result.status) << result.err;
+        EXPECT_EQ("JRE path is " + c.chosen + "\r", Line(result.out, "JRE path is "));
+        std::vector<std::string> options = {"option[0]=-Djava.class.path=."};
+        for (const std::string& option : c.before) options.push_back("option[" + std::to_string(options.size()) + "]=" + option);
+        options.push_back("option[" + std::to_string(options.size()) + "]=-Djava.class.path=" + winExe);
+        options.push_back("option[" + std::to_string(options.size()) + "]=-Dsun.java.command=" + winExe + " u v w");
+        EXPECT_EQ(options, StubOptions(dir + "/stub.log"));
+        EXPECT_EQ("main app/Main args=[u][v w]", StubMainLine(dir + "/stub.log"));
+        std::string log = ReadFile(dir + "/launch.log");
+        if (c.damage)
+            EXPECT_NE(std::string::npos, log.find("launch record: damaged (")) << log;
+        else
+            EXPECT_NE(std::string::npos, log.find("launch record: runtime ")) << log;
+    }
+    SetRecords(dir, {});
 }

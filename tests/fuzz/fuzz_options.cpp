@@ -140,7 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   argc = mode.args.count;
   argv = mode.args.values;
   char** rebuilt = argv;
-  FUZZ_CHECK(mode.jreSelector == jpifRows.rows[0], "the selector is not row 1");
+  FUZZ_CHECK(mode.selector.text == jpifRows.rows[0] && mode.selector.kind == selectorAsWritten,
+             "the selector is not row 1");
   std::vector<char*> expectedRebuilt;
   expectedRebuilt.push_back(original[0]);
   for (int k = 1; k < rowCount; k++)
