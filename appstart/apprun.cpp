@@ -167,25 +167,191 @@ static jclass LoadMainClass(JavaVM* vm, JNIEnv* env, jstring name, bool jarRun) 
     return mainClass;
 }
 
-static jmethodID FindPublicMain(JavaVM* vm, JNIEnv* env, jclass mainClass) {
-    jmethodID mainMethod =
-        (*env)->GetStaticMethodID(env, mainClass, "main", "([Ljava/lang/String;)V");
-    if (mainMethod == NULL) {
-        if ((*env)->ExceptionOccurred(env) != NULL) ShutdownWithException(vm, env);
-        ShutdownWithMessage(vm, "No main method found in specified class.");
-    }
-    jobject reflected = (*env)->ToReflectedMethod(env, mainClass, mainMethod, JNI_TRUE);
+// The bits of java.lang.reflect.Modifier the launcher reads.
+enum { modifierPublic = 0x1, modifierPrivate = 0x2 };
+
+static const char* const argumentsSignature = "([Ljava/lang/String;)V";
+static const char* const noArgumentsSignature = "()V";
+
+// The main method to call and how: on the class (static) or on a new
+// instance made with the constructor without parameters, with the
+// argument array or without any.
+struct MainMethod {
+    jmethodID method;
+    bool isStatic;
+    bool takesArguments;
+    jmethodID constructor;
+};
+
+// The modifiers of a method or constructor, read through its reflection
+// object (JNI checks no access itself).
+static jint Modifiers(JavaVM* vm, JNIEnv* env, jclass mainClass, jmethodID method, jboolean isStatic) {
+    jobject reflected = (*env)->ToReflectedMethod(env, mainClass, method, isStatic);
     if (reflected == NULL) ShutdownWithException(vm, env);
     jmethodID getModifiers =
         (*env)->GetMethodID(env, (*env)->GetObjectClass(env, reflected), "getModifiers", "()I");
     if ((*env)->ExceptionOccurred(env) != NULL) ShutdownWithException(vm, env);
-    jint modifiers = (*env)->CallIntMethod(env, reflected, getModifiers);
-    if ((modifiers & 1) == 0) ShutdownWithMessage(vm, "Main method not public.");
-    return mainMethod;
+    return (*env)->CallIntMethod(env, reflected, getModifiers);
+}
+
+// After a lookup that found nothing: true when nothing or a
+// NoSuchMethodError was pending (the lookup missed; it is cleared), false
+// when another exception is, which stays pending.
+static bool LookupMissed(JNIEnv* env) {
+    jthrowable pending = (*env)->ExceptionOccurred(env);
+    if (pending == NULL) return true;
+    (*env)->ExceptionClear(env);
+    jclass noSuchMethod = (*env)->FindClass(env, "java/lang/NoSuchMethodError");
+    if (noSuchMethod != NULL && (*env)->IsInstanceOf(env, pending, noSuchMethod)) return true;
+    (*env)->ExceptionClear(env);
+    (*env)->Throw(env, pending);
+    return false;
+}
+
+// The main methods Java 25 launches besides public static main(String[]),
+// in the order it picks them: a non-private main(String[]) declared or
+// inherited, static (when staticWithArguments, found already) or an
+// instance one, else a non-private main() without parameters, static or
+// an instance one. An instance main needs a non-private constructor
+// without parameters. False when none qualifies; an exception other than
+// a missed lookup ends the launch.
+static bool FindLaunchableMain(JavaVM* vm, JNIEnv* env, jclass mainClass, MainMethod* main) {
+    static const struct {
+        bool isStatic;
+        bool takesArguments;
+    } candidates[] = {{false, true}, {true, false}, {false, false}};
+    for (size_t i = 0; i < sizeof candidates / sizeof candidates[0]; i++) {
+        bool isStatic = candidates[i].isStatic;
+        const char* signature = candidates[i].takesArguments ? argumentsSignature : noArgumentsSignature;
+        jmethodID method = isStatic ? (*env)->GetStaticMethodID(env, mainClass, "main", signature)
+                                    : (*env)->GetMethodID(env, mainClass, "main", signature);
+        if (method == NULL) {
+            if (!LookupMissed(env)) ShutdownWithException(vm, env);
+            continue;
+        }
+        if ((Modifiers(vm, env, mainClass, method, isStatic ? JNI_TRUE : JNI_FALSE) & modifierPrivate) != 0)
+            continue;
+        main->method = method;
+        main->isStatic = isStatic;
+        main->takesArguments = candidates[i].takesArguments;
+        LogLine("main method: %s main(%s)", isStatic ? "static" : "instance",
+                main->takesArguments ? "String[]" : "");
+        if (isStatic) return true;
+        main->constructor = (*env)->GetMethodID(env, mainClass, "<init>", noArgumentsSignature);
+        if (main->constructor == NULL) {
+            if (!LookupMissed(env)) ShutdownWithException(vm, env);
+            LogLine("main method: the class has no constructor without parameters");
+            return false;
+        }
+        if ((Modifiers(vm, env, mainClass, main->constructor, JNI_FALSE) & modifierPrivate) != 0) {
+            LogLine("main method: the constructor without parameters is private");
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+// The main method: public static main(String[]) as it always was; on
+// Java 25 and later, where the class has none, the one Java 25 launches.
+// Where none qualifies, the failure of a class without public static
+// main(String[]).
+static MainMethod FindMain(JavaVM* vm, JNIEnv* env, jclass mainClass, bool javaLaunchProtocol) {
+    MainMethod main = {NULL, true, true, NULL};
+    main.method = (*env)->GetStaticMethodID(env, mainClass, "main", argumentsSignature);
+    if (main.method == NULL) {
+        if (javaLaunchProtocol) {
+            // The miss is kept: with no other main it is described as ever.
+            jthrowable miss = (*env)->ExceptionOccurred(env);
+            if (LookupMissed(env)) {
+                if (FindLaunchableMain(vm, env, mainClass, &main)) return main;
+                if (miss != NULL) (*env)->Throw(env, miss);
+            }
+        }
+        if ((*env)->ExceptionOccurred(env) != NULL) ShutdownWithException(vm, env);
+        ShutdownWithMessage(vm, "No main method found in specified class.");
+    }
+    jint modifiers = Modifiers(vm, env, mainClass, main.method, JNI_TRUE);
+    if ((modifiers & modifierPublic) != 0) return main;
+    if (javaLaunchProtocol && (modifiers & modifierPrivate) == 0) {
+        LogLine("main method: static main(String[]) of package or protected access");
+        return main;
+    }
+    if (javaLaunchProtocol && FindLaunchableMain(vm, env, mainClass, &main)) return main;
+    ShutdownWithMessage(vm, "Main method not public.");
+}
+
+// Calls the main method; an instance one on a new object of the class,
+// whose construction may end with an exception pending as main may.
+static void CallMain(JavaVM* vm, JNIEnv* env, jclass mainClass, const MainMethod* main, jobjectArray arguments) {
+    if (main->isStatic) {
+        if (main->takesArguments)
+            (*env)->CallStaticVoidMethod(env, mainClass, main->method, arguments);
+        else
+            (*env)->CallStaticVoidMethod(env, mainClass, main->method);
+        return;
+    }
+    jobject instance = (*env)->NewObject(env, mainClass, main->constructor);
+    if (instance == NULL) {
+        if ((*env)->ExceptionOccurred(env) == NULL) Shutdown(vm);
+        return;
+    }
+    if (main->takesArguments)
+        (*env)->CallVoidMethod(env, instance, main->method, arguments);
+    else
+        (*env)->CallVoidMethod(env, instance, main->method);
+}
+
+// Hands the pending exception to the current thread's uncaught-exception
+// handler, as java does for an exception that leaves main:
+// Thread.currentThread().getUncaughtExceptionHandler()
+// .uncaughtException(thread, exception). What the handler throws stays
+// pending; when no handler can be reached, the exception itself does.
+static void HandToUncaughtExceptionHandler(JNIEnv* env) {
+    jthrowable thrown = (*env)->ExceptionOccurred(env);
+    (*env)->ExceptionClear(env);
+    jclass threadClass = (*env)->FindClass(env, "java/lang/Thread");
+    jmethodID currentThread =
+        threadClass != NULL ? (*env)->GetStaticMethodID(env, threadClass, "currentThread", "()Ljava/lang/Thread;")
+                            : NULL;
+    jobject thread = currentThread != NULL ? (*env)->CallStaticObjectMethod(env, threadClass, currentThread) : NULL;
+    jmethodID getHandler =
+        thread != NULL ? (*env)->GetMethodID(env, threadClass, "getUncaughtExceptionHandler",
+                                             "()Ljava/lang/Thread$UncaughtExceptionHandler;")
+                       : NULL;
+    jobject handler = getHandler != NULL ? (*env)->CallObjectMethod(env, thread, getHandler) : NULL;
+    jmethodID uncaughtException =
+        handler != NULL ? (*env)->GetMethodID(env, (*env)->GetObjectClass(env, handler), "uncaughtException",
+                                              "(Ljava/lang/Thread;Ljava/lang/Throwable;)V")
+                        : NULL;
+    if (uncaughtException == NULL) {
+        LogLine("the thread's uncaught-exception handler cannot be reached");
+        (*env)->ExceptionClear(env);
+        (*env)->Throw(env, thrown);
+        return;
+    }
+    (*env)->CallVoidMethod(env, handler, uncaughtException, thread, thrown);
+}
+
+// The end of a main that threw: on Java 9 and later the exception goes to
+// the thread's uncaught-exception handler, else (and for what the handler
+// throws) it is described.
+[[noreturn]] static void ShutdownAfterMainThrew(JavaVM* vm, JNIEnv* env, const RuntimeRelease* release) {
+    if (RuntimeAtLeast(release, "9")) {
+        LogLine("main ended with an exception: it goes to the thread's uncaught-exception handler");
+        FlushOutput();
+        HandToUncaughtExceptionHandler(env);
+        FlushOutput();
+        if ((*env)->ExceptionOccurred(env) == NULL) Shutdown(vm);
+    }
+    ShutdownWithException(vm, env);
 }
 
 void RunApplication(JavaVM* vm, JNIEnv* env, const LaunchTarget* target, ArgVector appArgs,
                     const LaunchFacts* facts, RunReleases releases, int64_t initializeStart) {
+    // Runtimes of Java 18 and later decode String(byte[]) as UTF-8, where
+    // the platform's bytes may be in another charset.
+    if (HOST_JNU_ENCODED_STRINGS && RuntimeAtLeast(facts->release, "18")) DecodeWithPlatformEncoding(env);
     if (target->versionOnly || target->versionAndRun) ReportVersion(vm, env, target, facts->release);
     if (target->jarFile == NULL && target->className == NULL && target->module == NULL) {
         // The VM still exists while the usage text is written; it is
@@ -200,15 +366,15 @@ void RunApplication(JavaVM* vm, JNIEnv* env, const LaunchTarget* target, ArgVect
     LogLine("application arguments: %d", appArgs.count);
     jstring name = MainClassName(vm, env, target);
     jclass mainClass = LoadMainClass(vm, env, name, target->jarFile != NULL);
-    jmethodID mainMethod = FindPublicMain(vm, env, mainClass);
+    MainMethod mainMethod = FindMain(vm, env, mainClass, RuntimeAtLeast(facts->release, "25"));
     jobjectArray arguments = NewJavaStringArray(env, appArgs.values, appArgs.count);
     if (arguments == NULL) ShutdownWithException(vm, env);
     ReleaseJpifRows(releases.jpifRows);
 
     FlushOutput();
     LogLine("calling main");
-    (*env)->CallStaticVoidMethod(env, mainClass, mainMethod, arguments);
-    if ((*env)->ExceptionOccurred(env) != NULL) ShutdownWithException(vm, env);
+    CallMain(vm, env, mainClass, &mainMethod, arguments);
+    if ((*env)->ExceptionOccurred(env) != NULL) ShutdownAfterMainThrew(vm, env, facts->release);
     if ((*vm)->DetachCurrentThread(vm) != JNI_OK)
         ShutdownWithMessage(vm, "Could not detach main thread.");
     exitStatus = exitSuccess;

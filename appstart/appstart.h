@@ -1,5 +1,5 @@
 // Application start: the main class found, its main method run on the
-// launcher's thread, and the VM shut down.
+// thread that created the VM, and the VM shut down.
 #ifndef APPSTART_H
 #define APPSTART_H
 
@@ -14,6 +14,12 @@
 // A Java string decoded from text in the platform's character set, or NULL
 // (an exception may then be pending).
 jstring NewJavaString(JNIEnv* env, const char* text);
+
+// From here on NewJavaString decodes with the charset the VM reports as
+// sun.jnu.encoding (new String(bytes, charsetName)), when the property
+// names one the runtime supports; else, as before, with String(byte[]).
+// Leaves no exception pending.
+void DecodeWithPlatformEncoding(JNIEnv* env);
 
 // The "Main-Class" attribute of the jar's manifest, or NULL: with an
 // exception pending when the jar could not be read, without one when it has

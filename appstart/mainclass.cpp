@@ -5,22 +5,71 @@
 #include <string.h>
 
 #include "appstart/appstart.h"
+#include "services/launchlog.h"
 #include "services/report.h"
+
+// The name of the charset the launcher's texts are decoded with, as a Java
+// string, once DecodeWithPlatformEncoding found one; NULL while
+// String(byte[]) decodes them.
+static jstring platformCharset;
+
+void DecodeWithPlatformEncoding(JNIEnv* env) {
+    jclass systemClass = (*env)->FindClass(env, "java/lang/System");
+    jmethodID getProperty =
+        systemClass != NULL
+            ? (*env)->GetStaticMethodID(env, systemClass, "getProperty", "(Ljava/lang/String;)Ljava/lang/String;")
+            : NULL;
+    jstring key = getProperty != NULL ? (*env)->NewStringUTF(env, "sun.jnu.encoding") : NULL;
+    jstring name = key != NULL ? (jstring)(*env)->CallStaticObjectMethod(env, systemClass, getProperty, key) : NULL;
+    jclass charsetClass = name != NULL ? (*env)->FindClass(env, "java/nio/charset/Charset") : NULL;
+    jmethodID isSupported =
+        charsetClass != NULL ? (*env)->GetStaticMethodID(env, charsetClass, "isSupported", "(Ljava/lang/String;)Z")
+                             : NULL;
+    jboolean supported =
+        isSupported != NULL ? (*env)->CallStaticBooleanMethod(env, charsetClass, isSupported, name) : JNI_FALSE;
+    // A name the runtime refuses (isSupported throws for an illegal one)
+    // leaves the strings to String(byte[]), as does any failed step.
+    bool failed = (*env)->ExceptionOccurred(env) != NULL;
+    if (failed) (*env)->ExceptionClear(env);
+    if (!failed && supported) platformCharset = name;
+    if (!LaunchLogOpen()) return;
+    if (name == NULL) {
+        LogLine("sun.jnu.encoding: none: the launcher's strings are decoded as String(byte[]) decodes them");
+        return;
+    }
+    const char* chars = (*env)->GetStringUTFChars(env, name, NULL);
+    if (chars == NULL) {
+        (*env)->ExceptionClear(env);
+        return;
+    }
+    if (platformCharset != NULL)
+        LogLine("sun.jnu.encoding: %s: the launcher's strings are decoded with it", chars);
+    else
+        LogLine("sun.jnu.encoding: %s: unknown to the runtime: the launcher's strings are decoded as "
+                "String(byte[]) decodes them",
+                chars);
+    (*env)->ReleaseStringUTFChars(env, name, chars);
+}
 
 jstring NewJavaString(JNIEnv* env, const char* text) {
     jsize length = (jsize)strlen(text);
     jclass stringClass = (*env)->FindClass(env, "java/lang/String");
     if (stringClass == NULL) return NULL;
-    jmethodID constructor = (*env)->GetMethodID(env, stringClass, "<init>", "([B)V");
+    jmethodID constructor = (*env)->GetMethodID(env, stringClass, "<init>",
+                                                platformCharset != NULL ? "([BLjava/lang/String;)V" : "([B)V");
     if (constructor == NULL) return NULL;
     jbyteArray bytes = (*env)->NewByteArray(env, length);
     if (bytes == NULL) return NULL;
     (*env)->SetByteArrayRegion(env, bytes, 0, length, (const jbyte*)text);
-    // The String constructor decodes the bytes with the VM's default
-    // character set, the one the command line was written in.
+    // The String constructor decodes the bytes with the charset the
+    // platform's texts are in: the VM's default, or the one named.
     jstring result = NULL;
-    if ((*env)->ExceptionOccurred(env) == NULL)
-        result = (jstring)(*env)->NewObject(env, stringClass, constructor, bytes);
+    if ((*env)->ExceptionOccurred(env) == NULL) {
+        if (platformCharset != NULL)
+            result = (jstring)(*env)->NewObject(env, stringClass, constructor, bytes, platformCharset);
+        else
+            result = (jstring)(*env)->NewObject(env, stringClass, constructor, bytes);
+    }
     (*env)->DeleteLocalRef(env, bytes);
     return result;
 }

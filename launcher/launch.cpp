@@ -14,6 +14,7 @@
 #include "services/launchlog.h"
 #include "services/report.h"
 #include "services/status.h"
+#include "vmstart/classpath.h"
 #include "vmstart/vmstart.h"
 
 // The launcher's name as invoked: the text after the last file separator
@@ -21,6 +22,45 @@
 static const char* NameAsInvoked(const char* argv0) {
     const char* separator = LastOf(argv0, HOST_FILE_SEPARATOR_TEXT);
     return separator != NULL ? separator + 1 : argv0;
+}
+
+// What the rest of the launch needs once the VM option list is made: the
+// VM's creation and the application's run, on whichever thread runs them.
+struct ApplicationRun {
+    const VmEntryPoints* entryPoints;
+    VmOptionList* options;
+    const LaunchTarget* target;
+    ArgVector appArgs;
+    const LaunchFacts* facts;
+    RunReleases releases;
+};
+
+// The VM created, and the application run on it to the end.
+[[noreturn]] static void CreateVmAndRun(ApplicationRun* run) {
+    JavaVM* vm = NULL;
+    JNIEnv* env = NULL;
+    int64_t initializeStart = traceEnabled ? ReadTimer() : 0;
+    if (!InitializeJVM(&vm, &env, run->entryPoints, run->options))
+        EndLaunchWithMessage(exitFailure, "Could not create the Java virtual machine.");
+    RunApplication(vm, env, run->target, run->appArgs, run->facts, run->releases, initializeStart);
+}
+
+static void RunOnApplicationThread(void* run) {
+    CreateVmAndRun((ApplicationRun*)run);
+}
+
+// Runs the rest of the launch on a thread of its own, as java runs main,
+// so that -Xss gives main's stack its size; the first thread waits.
+[[noreturn]] static void RunOnThreadOfItsOwn(ApplicationRun* run) {
+    const char* stackOption = NULL;
+    size_t stackSize = ApplicationStackSize(run->options, HostDefaultThreadStackSize(), &stackOption);
+    LogLine("the application's thread: a stack of %lu bytes, %s%s", (unsigned long)stackSize,
+            stackOption != NULL ? "from " : "the default", stackOption != NULL ? stackOption : "");
+    const char* error = NULL;
+    if (!HostRunOnNewThread(stackSize, RunOnApplicationThread, run, &error))
+        EndLaunchWithMessage(exitFailure, MessageWith("Error: could not start the application's thread: %s", error));
+    // The thread ends the process; a thread that returned would be lost.
+    EndLaunch(exitFailure);
 }
 
 int RunLauncher(int argc, char** argv) {
@@ -95,7 +135,7 @@ int RunLauncher(int argc, char** argv) {
     args.count--;
     VmOptionList options = {};
     const char* classPath = getenv("CLASSPATH");
-    AddClassPathOption(&options, classPath != NULL ? classPath : ".");
+    AddClassPathOption(&options, classPath != NULL ? ClassPathForVm(classPath, &release) : ".");
     LaunchTarget target;
     ArgVector appArgs;
     int status = exitFailure;
@@ -103,13 +143,14 @@ int RunLauncher(int argc, char** argv) {
     if (target.jarFile != NULL) AddClassPathOption(&options, target.jarFile);
     if (target.jarFile != NULL && modern) AddManifestOptions(&options, target.jarFile, &release);
     AddCommandProperty(&options, &target, appArgs);
+    // A module runs from the module path: without a class path of its own
+    // it has an empty one, as with java, not the current directory.
+    if (target.module != NULL && classPath == NULL && options.classPathOptions == 1)
+        options.options[0].optionString = (char*)moduleRunClassPathOption;
 
-    // The VM created, and the application run on it to the end.
-    JavaVM* vm = NULL;
-    JNIEnv* env = NULL;
-    int64_t initializeStart = traceEnabled ? ReadTimer() : 0;
-    if (!InitializeJVM(&vm, &env, &entryPoints, &options))
-        EndLaunchWithMessage(exitFailure, "Could not create the Java virtual machine.");
-    RunReleases releases = {&vmTable, &jpifRows};
-    RunApplication(vm, env, &target, appArgs, &facts, releases, initializeStart);
+    // The VM created and the application run: on Java 9 and later on a
+    // thread of their own, as java runs them.
+    ApplicationRun run = {&entryPoints, &options, &target, appArgs, &facts, {&vmTable, &jpifRows}};
+    if (RuntimeAtLeast(&release, "9")) RunOnThreadOfItsOwn(&run);
+    CreateVmAndRun(&run);
 }

@@ -185,6 +185,15 @@ void HostForEachJar(const char* directory,
                     void (*onJar)(const char* name, void* context),
                     void* context);
 
+// Calls onEntry once for every entry of directory (files, directories and
+// anything else, hidden ones included, "." and ".." left out), with the
+// entry's name without the directory, in the host's order. A directory
+// that does not exist, is no directory or cannot be read gives no calls.
+// The name is valid only during the call.
+void HostForEachDirectoryEntry(const char* directory,
+                               void (*onEntry)(const char* name, void* context),
+                               void* context);
+
 // ---- Registry ---------------------------------------------------------
 
 struct HostRegistryKey;
@@ -244,6 +253,21 @@ bool HostSecureExecution(void);
 // Linux): settings that any user can write, such as JAVA_HOME, must then
 // not choose the code it loads.
 bool HostProcessIsElevated(void);
+
+// ---- Threads ----------------------------------------------------------
+
+// The stack size, in bytes, of a new thread that asks for none: on Linux
+// 1 MiB (a Java thread's own default there), on Windows what the running
+// executable's header reserves for a thread.
+size_t HostDefaultThreadStackSize(void);
+
+// Runs run(context) on a new thread with a stack of stackSize bytes
+// (rounded up to what the host can give) and waits until it returns.
+// When run ends the process (exit), the process ends as from any thread.
+// Returns false, with *error set to the system's words (valid for the
+// whole process), when the thread cannot be created; run is then not
+// called.
+bool HostRunOnNewThread(size_t stackSize, void (*run)(void* context), void* context, const char** error);
 
 // ---- Libraries --------------------------------------------------------
 

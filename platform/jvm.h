@@ -73,7 +73,7 @@ struct JNINativeInterface_ {
     jobject (*NewObject)(JNIEnv* env, jclass cls, jmethodID method, ...);  // 28
     void* unused29[2];  // 29-30: NewObjectV, NewObjectA
     jclass(JNICALL* GetObjectClass)(JNIEnv* env, jobject object);  // 31
-    void* unused32[1];  // 32: IsInstanceOf
+    jboolean(JNICALL* IsInstanceOf)(JNIEnv* env, jobject object, jclass cls);  // 32
     jmethodID(JNICALL* GetMethodID)(JNIEnv* env, jclass cls, const char* name,
                                     const char* signature);  // 33
     jobject (*CallObjectMethod)(JNIEnv* env, jobject object, jmethodID method,
@@ -81,16 +81,24 @@ struct JNINativeInterface_ {
     void* unused35[14];  // 35-48: CallObjectMethodV ... CallShortMethodA
     jint (*CallIntMethod)(JNIEnv* env, jobject object, jmethodID method,
                           ...);  // 49
-    void* unused50[63];  // 50-112: CallIntMethodV ... SetDoubleField
+    void* unused50[11];  // 50-60: CallIntMethodV ... CallDoubleMethodA
+    void (*CallVoidMethod)(JNIEnv* env, jobject object, jmethodID method,
+                           ...);  // 61
+    void* unused62[51];  // 62-112: CallVoidMethodV ... SetDoubleField
     jmethodID(JNICALL* GetStaticMethodID)(JNIEnv* env, jclass cls,
                                           const char* name,
                                           const char* signature);  // 113
     jobject (*CallStaticObjectMethod)(JNIEnv* env, jclass cls, jmethodID method,
                                       ...);  // 114
-    void* unused115[26];  // 115-140: CallStaticObjectMethodV ... CallStaticDoubleMethodA
+    void* unused115[2];  // 115-116: CallStaticObjectMethodV, CallStaticObjectMethodA
+    jboolean (*CallStaticBooleanMethod)(JNIEnv* env, jclass cls, jmethodID method,
+                                        ...);  // 117
+    void* unused118[23];  // 118-140: CallStaticBooleanMethodV ... CallStaticDoubleMethodA
     void (*CallStaticVoidMethod)(JNIEnv* env, jclass cls, jmethodID method,
                                  ...);  // 141
-    void* unused142[27];  // 142-168: CallStaticVoidMethodV ... GetStringUTFLength
+    void* unused142[25];  // 142-166: CallStaticVoidMethodV ... ReleaseStringChars
+    jstring(JNICALL* NewStringUTF)(JNIEnv* env, const char* utf);  // 167
+    void* unused168[1];  // 168: GetStringUTFLength
     const char*(JNICALL* GetStringUTFChars)(JNIEnv* env, jstring text,
                                             jboolean* isCopy);  // 169
     void(JNICALL* ReleaseStringUTFChars)(JNIEnv* env, jstring text,

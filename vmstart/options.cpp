@@ -7,6 +7,7 @@
 #include "services/launchlog.h"
 #include "services/report.h"
 #include "services/status.h"
+#include "vmstart/classpath.h"
 #include "vmstart/optionscan.h"
 #include "vmstart/vmstart.h"
 
@@ -20,7 +21,10 @@ void AppendVmOption(VmOptionList* list, char* optionString, void* extraInfo) {
 
 void AddClassPathOption(VmOptionList* list, const char* path) {
     AppendVmOption(list, FormatText("-Djava.class.path=%s", path), NULL);
+    list->classPathOptions++;
 }
+
+const char* const moduleRunClassPathOption = "-Djava.class.path=";
 
 const char* const commandPropertyPrefix = "-Dsun.java.command=";
 
@@ -116,7 +120,7 @@ static ParseStep TakeValue(OptionParse* parse, const ValueOption* option, const 
                            bool joined) {
     if (value == NULL || (joined && value[0] == '\0')) return MissingValue(parse, option->missing, arg);
     if (option->vmName == NULL)
-        AddClassPathOption(parse->list, value);
+        AddClassPathOption(parse->list, ClassPathForVm(value, parse->facts->release));
     else
         AppendVmOption(parse->list, FormatText("%s=%s", option->vmName, value), NULL);
     return nextArgument;
@@ -132,6 +136,8 @@ static ParseStep TakeModule(OptionParse* parse, const char* arg, const char* spe
     const char* slash = strchr(spec, '/');
     size_t length = slash != NULL ? (size_t)(slash - spec) : strlen(spec);
     AppendVmOption(parse->list, FormatText("-Djdk.module.main=%.*s", (int)length, spec), NULL);
+    // The class named after the module, as java gives it to the VM.
+    if (slash != NULL) AppendVmOption(parse->list, FormatText("-Djdk.module.main.class=%s", slash + 1), NULL);
     return moduleNamed;
 }
 

@@ -4,6 +4,9 @@
 #ifndef VMSTART_H
 #define VMSTART_H
 
+#include <stddef.h>
+#include <stdint.h>
+
 #include "help/help.h"
 #include "platform/jvm.h"
 #include "runtime/release.h"
@@ -43,6 +46,8 @@ struct VmOptionList {
     // log, which counts them without writing them.
     const char* commandName;
     int commandArguments;
+    // How many class-path options were appended.
+    int classPathOptions;
 };
 
 // Appends one option; the text itself is stored, not a copy.
@@ -50,6 +55,10 @@ void AppendVmOption(VmOptionList* list, char* optionString, void* extraInfo);
 
 // Appends "-Djava.class.path=" followed by path.
 void AddClassPathOption(VmOptionList* list, const char* path);
+
+// The text of the first option for a module run that has no class path of
+// its own: java's class path is then empty, not the current directory.
+extern const char* const moduleRunClassPathOption;
 
 // The command property's text before its value.
 extern const char* const commandPropertyPrefix;
@@ -98,6 +107,24 @@ ArgVector ExpandModernArguments(ArgVector args, const char* javaOptions);
 // order. A jar that cannot be read adds nothing. Ends the launch with its
 // box (status 1) on an Enable-Native-Access other than ALL-UNNAMED.
 void AddManifestOptions(VmOptionList* list, const char* jarFile, const RuntimeRelease* release);
+
+// ---- The application's thread ---------------------------------------------
+
+// The bytes a -Xss<size> value stands for: decimal digits, then at most
+// one of k/K (KiB), m/M (MiB), g/G (GiB). False for any other text. A
+// size past 64 bits gives UINT64_MAX.
+bool ParseStackSize(const char* text, uint64_t* bytes);
+
+// The stack sizes the application's thread is kept within: a size the VM
+// refuses (below its least, above its largest) still gives a thread that
+// can create the VM, so that the VM says what it refuses.
+enum { leastApplicationStack = 128 << 10, mostApplicationStack = 1 << 30 };
+
+// The stack of the thread the application runs on: the size of the last
+// -Xss option of list that reads as a size (*option names it), else
+// defaultSize (*option NULL); -Xss0 counts as none, as the VM reads it.
+// Kept within leastApplicationStack and mostApplicationStack.
+size_t ApplicationStackSize(const VmOptionList* list, size_t defaultSize, const char** option);
 
 // ---- Loading and creating the VM ------------------------------------------
 

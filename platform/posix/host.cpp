@@ -5,7 +5,9 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <locale.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -273,6 +275,20 @@ void HostForEachJar(const char* directory, void (*onJar)(const char* name, void*
     free(names);
 }
 
+void HostForEachDirectoryEntry(const char* directory, void (*onEntry)(const char* name, void* context),
+                               void* context) {
+    // opendir opens directories only: a FIFO or a device at the path is
+    // refused at once, without waiting.
+    DIR* dir = opendir(directory);
+    if (dir == NULL) return;
+    struct dirent* entry;
+    while ((entry = readdir(dir)) != NULL) {
+        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
+        onEntry(entry->d_name, context);
+    }
+    closedir(dir);
+}
+
 // ---- Registry ---------------------------------------------------------
 
 // There is no registry: every key fails to open.
@@ -344,6 +360,48 @@ bool HostSecureExecution(void) {
 
 bool HostProcessIsElevated(void) {
     return HostSecureExecution();
+}
+
+// ---- Threads ----------------------------------------------------------
+
+// A Java thread's stack on 64-bit Linux when no -Xss says otherwise.
+enum { defaultThreadStackSize = 1 << 20 };
+
+size_t HostDefaultThreadStackSize(void) {
+    return defaultThreadStackSize;
+}
+
+struct ThreadStart {
+    void (*run)(void* context);
+    void* context;
+};
+
+static void* StartThread(void* start) {
+    ThreadStart* thread = (ThreadStart*)start;
+    thread->run(thread->context);
+    return NULL;
+}
+
+bool HostRunOnNewThread(size_t stackSize, void (*run)(void* context), void* context, const char** error) {
+    // The C library takes no stack below its least, and whole pages only.
+    size_t page = (size_t)sysconf(_SC_PAGESIZE);
+    if (stackSize < (size_t)PTHREAD_STACK_MIN) stackSize = (size_t)PTHREAD_STACK_MIN;
+    if (page > 0 && stackSize % page != 0) stackSize += page - stackSize % page;
+    ThreadStart start = {run, context};
+    pthread_attr_t attributes;
+    int result = pthread_attr_init(&attributes);
+    if (result == 0) {
+        result = pthread_attr_setstacksize(&attributes, stackSize);
+        pthread_t thread;
+        if (result == 0) result = pthread_create(&thread, &attributes, StartThread, &start);
+        pthread_attr_destroy(&attributes);
+        if (result == 0) {
+            pthread_join(thread, NULL);
+            return true;
+        }
+    }
+    *error = strerror(result);
+    return false;
 }
 
 // ---- Libraries --------------------------------------------------------

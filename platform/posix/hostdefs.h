@@ -22,6 +22,8 @@
 // Separates directories in a path.
 #define HOST_FILE_SEPARATOR '/'
 #define HOST_FILE_SEPARATOR_TEXT "/"
+// Every character that separates directories in a path.
+#define HOST_FILE_SEPARATORS "/"
 // Separates the entries of a class path.
 #define HOST_PATH_SEPARATOR ':'
 
@@ -51,5 +53,11 @@
 // directory before its VM library: none, since the runtime's libraries
 // find theirs by their own run path. NULL ends the list.
 #define HOST_RUNTIME_C_LIBRARIES {NULL}
+
+// Whether the launcher makes its Java strings from the platform's bytes
+// with the charset the VM reports as sun.jnu.encoding (on runtimes of Java
+// 18 and later): 0, the bytes are decoded as String(byte[]) decodes them,
+// UTF-8, which is what a UTF-8 locale holds.
+#define HOST_JNU_ENCODED_STRINGS 0
 
 #endif

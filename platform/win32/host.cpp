@@ -370,6 +370,21 @@ void HostForEachJar(const char* directory, void (*onJar)(const char* name, void*
     FindClose(search);
 }
 
+void HostForEachDirectoryEntry(const char* directory, void (*onEntry)(const char* name, void* context),
+                               void* context) {
+    size_t length = strlen(directory);
+    bool separated = length > 0 && (directory[length - 1] == '\\' || directory[length - 1] == '/');
+    char* pattern = FormatText(separated ? "%s*" : "%s\\*", directory);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    free(pattern);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if (strcmp(found.cFileName, ".") != 0 && strcmp(found.cFileName, "..") != 0) onEntry(found.cFileName, context);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
 // ---- Registry ---------------------------------------------------------
 
 HostRegistryKey* HostOpenRegistryKey(HostRegistryKey* parent, const char* name) {
@@ -436,6 +451,51 @@ bool HostProcessIsElevated(void) {
                     elevation.TokenIsElevated != 0;
     CloseHandle(token);
     return elevated;
+}
+
+// ---- Threads ----------------------------------------------------------
+
+size_t HostDefaultThreadStackSize(void) {
+    // The reserve the linker wrote into the executable's optional header,
+    // which CreateThread gives a thread that asks for none.
+    const char* image = (const char*)GetModuleHandleA(NULL);
+    const IMAGE_NT_HEADERS* headers = (const IMAGE_NT_HEADERS*)(image + ((const IMAGE_DOS_HEADER*)image)->e_lfanew);
+    return (size_t)headers->OptionalHeader.SizeOfStackReserve;
+}
+
+struct ThreadStart {
+    void (*run)(void* context);
+    void* context;
+};
+
+static DWORD WINAPI StartThread(LPVOID start) {
+    ThreadStart* thread = (ThreadStart*)start;
+    thread->run(thread->context);
+    return 0;
+}
+
+// The system's words for the last thread that could not be created.
+static char threadErrorText[512];
+
+bool HostRunOnNewThread(size_t stackSize, void (*run)(void* context), void* context, const char** error) {
+    ThreadStart start = {run, context};
+    // The size is the stack's reserve, as the header's is, not its first
+    // commit.
+    HANDLE thread = CreateThread(NULL, stackSize, StartThread, &start, STACK_SIZE_PARAM_IS_A_RESERVATION, NULL);
+    if (thread == NULL) {
+        DWORD code = GetLastError();
+        DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, code, 0,
+                                      threadErrorText, sizeof threadErrorText, NULL);
+        while (length > 0 && (threadErrorText[length - 1] == '\n' || threadErrorText[length - 1] == '\r' ||
+                              threadErrorText[length - 1] == ' '))
+            length--;
+        threadErrorText[length] = '\0';
+        *error = threadErrorText;
+        return false;
+    }
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    return true;
 }
 
 // ---- Libraries --------------------------------------------------------

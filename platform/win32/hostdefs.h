@@ -29,6 +29,9 @@
 // Separates directories in a path.
 #define HOST_FILE_SEPARATOR '\\'
 #define HOST_FILE_SEPARATOR_TEXT "\\"
+// Every character that separates directories in a path (Windows takes
+// both).
+#define HOST_FILE_SEPARATORS "\\/"
 // Separates the entries of a class path.
 #define HOST_PATH_SEPARATOR ';'
 
@@ -62,5 +65,12 @@
 // before the VM library. NULL ends the list.
 #define HOST_RUNTIME_C_LIBRARIES \
     {"msvcr71.dll", "msvcr100.dll", "msvcr120.dll", "vcruntime140.dll", "vcruntime140_1.dll", "msvcp140.dll", NULL}
+
+// Whether the launcher makes its Java strings from the platform's bytes
+// with the charset the VM reports as sun.jnu.encoding (on runtimes of Java
+// 18 and later): 1, the command line and the paths are in the system's
+// code page, which String(byte[]) of those runtimes no longer decodes
+// (it decodes UTF-8).
+#define HOST_JNU_ENCODED_STRINGS 1
 
 #endif

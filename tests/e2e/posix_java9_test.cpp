@@ -129,14 +129,16 @@ TEST_P(PosixJava9, ModulesRunByNameWithOrWithoutTheirMainClass) {
     }
 }
 
-// A module run through the trace: the VM options in their order, the
-// initial module at the place of -m, the command property from -m's text.
+// A module run through the trace: the VM options in their order, an empty
+// class path as java gives a module run without one, the initial module
+// and its class at the place of -m, the command property from -m's text.
 TEST_P(PosixJava9, ModuleRunGivesTheVmItsOptionsInOrder) {
     ProcessResult result = Run({"-p", Mods(), "--add-modules=java.sql", "-m", "hello/hello.Main", "a", "b"},
                                false, true);
     EXPECT_EQ(0, result.status) << result.err;
-    std::string dump = Dump({"-Djava.class.path=.", "--module-path=" + Mods(), "--add-modules=java.sql",
-                             "-Djdk.module.main=hello", "-Dsun.java.command=hello/hello.Main a b"});
+    std::string dump = Dump({"-Djava.class.path=", "--module-path=" + Mods(), "--add-modules=java.sql",
+                             "-Djdk.module.main=hello", "-Djdk.module.main.class=hello.Main",
+                             "-Dsun.java.command=hello/hello.Main a b"});
     EXPECT_NE(std::string::npos, result.out.find(dump)) << result.out;
     EXPECT_NE(std::string::npos, result.out.find("Main-Class is ''\n")) << result.out;
 }

@@ -32,7 +32,9 @@ TEST(JniLayout, NativeFunctionTableSlotsMatchTheRuntime) {
         OUR_NATIVE_SLOT(ReleaseStringUTFChars), OUR_NATIVE_SLOT(NewObjectArray),
         OUR_NATIVE_SLOT(SetObjectArrayElement), OUR_NATIVE_SLOT(NewByteArray),
         OUR_NATIVE_SLOT(SetByteArrayRegion), OUR_NATIVE_SLOT(Throw),
-        OUR_NATIVE_SLOT(CallStaticObjectMethod),
+        OUR_NATIVE_SLOT(CallStaticObjectMethod), OUR_NATIVE_SLOT(IsInstanceOf),
+        OUR_NATIVE_SLOT(CallVoidMethod),     OUR_NATIVE_SLOT(CallStaticBooleanMethod),
+        OUR_NATIVE_SLOT(NewStringUTF),
     };
     for (const Slot& slot : slots) {
         EXPECT_EQ(slot.index, ReferenceNativeSlot(slot.name)) << slot.name;
@@ -43,6 +45,10 @@ TEST(JniLayout, NativeFunctionTableSlotsMatchTheRuntime) {
     EXPECT_EQ(208, slots[18].index);
     EXPECT_EQ(13, slots[19].index);
     EXPECT_EQ(114, slots[20].index);
+    EXPECT_EQ(32, slots[21].index);
+    EXPECT_EQ(61, slots[22].index);
+    EXPECT_EQ(117, slots[23].index);
+    EXPECT_EQ(167, slots[24].index);
 }
 
 TEST(JniLayout, InvocationInterfaceSlotsMatchTheRuntime) {

@@ -19,7 +19,8 @@ int ReferenceNativeSlot(const char* name) {
     CHECK(GetMethodID) CHECK(CallObjectMethod) CHECK(CallIntMethod) CHECK(GetStaticMethodID)
     CHECK(CallStaticVoidMethod) CHECK(GetStringUTFChars) CHECK(ReleaseStringUTFChars)
     CHECK(NewObjectArray) CHECK(SetObjectArrayElement) CHECK(NewByteArray) CHECK(SetByteArrayRegion)
-    CHECK(Throw) CHECK(CallStaticObjectMethod)
+    CHECK(Throw) CHECK(CallStaticObjectMethod) CHECK(IsInstanceOf) CHECK(CallVoidMethod)
+    CHECK(CallStaticBooleanMethod) CHECK(NewStringUTF)
 #undef CHECK
     return -1;
 }
