@@ -34,17 +34,19 @@ TEST(WineJava9, EachFormGivesItsVmOptionsOnlyWithAModernReleaseFile) {
         {"--class-path", {"--class-path", "<D>\\classes", "app.Main"}, {}, "app/Main",
          {"-Djava.class.path=.", "-Djava.class.path=<D>\\classes", "-Dsun.java.command=app.Main"},
          {"-Djava.class.path=.", "--class-path", "-Dsun.java.command=<D>\\classes app.Main"}},
+        // A module run without a class path has an empty one, and its
+        // class is named to the VM.
         {"-p and -m with the class", {"-p", "<D>\\mods", "-m", "hello/hello.Main", "a"}, {}, "hello/Main",
-         {"-Djava.class.path=.", "--module-path=<D>\\mods", "-Djdk.module.main=hello",
-          "-Dsun.java.command=hello/hello.Main a"},
+         {"-Djava.class.path=", "--module-path=<D>\\mods", "-Djdk.module.main=hello",
+          "-Djdk.module.main.class=hello.Main", "-Dsun.java.command=hello/hello.Main a"},
          {"-Djava.class.path=.", "-p", "-Dsun.java.command=<D>\\mods -m hello/hello.Main a"}},
         {"--module-path= and --module=", {"--module-path=<D>\\mods", "--module=hello/hello.Main"}, {}, "hello/Main",
-         {"-Djava.class.path=.", "--module-path=<D>\\mods", "-Djdk.module.main=hello",
-          "-Dsun.java.command=hello/hello.Main"},
+         {"-Djava.class.path=", "--module-path=<D>\\mods", "-Djdk.module.main=hello",
+          "-Djdk.module.main.class=hello.Main", "-Dsun.java.command=hello/hello.Main"},
          {}},
         {"-server after -p <path>", {"-p", "<D>\\mods", "-server", "-m", "hello/hello.Main"}, {}, "hello/Main",
-         {"-Djava.class.path=.", "--module-path=<D>\\mods", "-Djdk.module.main=hello",
-          "-Dsun.java.command=hello/hello.Main"},
+         {"-Djava.class.path=", "--module-path=<D>\\mods", "-Djdk.module.main=hello",
+          "-Djdk.module.main.class=hello.Main", "-Dsun.java.command=hello/hello.Main"},
          // The old rules take the module path for the class: -server goes to
          // the application.
          {"-Djava.class.path=.", "-p", "-Dsun.java.command=<D>\\mods -server -m hello/hello.Main"}},
