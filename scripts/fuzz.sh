@@ -12,7 +12,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
-targets=(jpif jvmcfg options jarspath version release argfile envoptions manifest jar signature imports ico pe)
+targets=(jpif jvmcfg options jarspath classpath version release argfile envoptions manifest jar signature imports ico pe)
 out=build/fuzz
 
 if ! cmake -S . -B "$out" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -25,6 +25,15 @@ printf 'Add-Opens: java.base/java.lang java.base/java.util\n' > "$out/probe-open
 "$jdk/bin/javac" -d "$out/mods-exploded/hello" "$src"/modules/hello/module-info.java "$src"/modules/hello/hello/Main.java
 mkdir -p "$out/mods"
 "$jdk/bin/jar" --create --file "$out/mods/hello.jar" --main-class hello.Main -C "$out/mods-exploded/hello" .
+# The module facts, which shows the properties of its run, as a modular jar
+# that records facts.Main, alone on its module path.
+"$jdk/bin/javac" -d "$out/facts-exploded/facts" "$src"/modules/facts/module-info.java "$src"/modules/facts/facts/Main.java
+mkdir -p "$out/facts-mods"
+"$jdk/bin/jar" --create --file "$out/facts-mods/facts.jar" --main-class facts.Main -C "$out/facts-exploded/facts" .
+# Launches compared with java's: the depth main's stack allows, the main
+# methods Java 25 launches (plain Java classes; only Java 25 runs them), an
+# uncaught-exception handler.
+"$jdk/bin/javac" -d "$out/samejava" "$src"/samejava/samejava/*.java
 # What the java launcher makes of JDK_JAVA_OPTIONS, for the tests that
 # compare the launcher's reading with java's.
 "$jdk/bin/javac" -d "$out/probe" "$src"/probe/*.java
