@@ -209,12 +209,11 @@ static bool LookupMissed(JNIEnv* env) {
 }
 
 // The main methods Java 25 launches besides public static main(String[]),
-// in the order it picks them: a non-private main(String[]) declared or
-// inherited, static (when staticWithArguments, found already) or an
-// instance one, else a non-private main() without parameters, static or
-// an instance one. An instance main needs a non-private constructor
-// without parameters. False when none qualifies; an exception other than
-// a missed lookup ends the launch.
+// in the order it picks them, each declared or inherited and not private:
+// an instance main(String[]) (the static one the caller looked up), else a
+// main() without parameters, static or an instance one. An instance main
+// needs a constructor without parameters that is not private. False when
+// none qualifies; an exception other than a missed lookup ends the launch.
 static bool FindLaunchableMain(JavaVM* vm, JNIEnv* env, jclass mainClass, MainMethod* main) {
     static const struct {
         bool isStatic;

@@ -490,7 +490,7 @@ bool HostRunOnNewThread(size_t stackSize, void (*run)(void* context), void* cont
                               threadErrorText[length - 1] == ' '))
             length--;
         threadErrorText[length] = '\0';
-        *error = threadErrorText;
+        *error = length > 0 ? threadErrorText : FormatText("system error %lu", (unsigned long)code);
         return false;
     }
     WaitForSingleObject(thread, INFINITE);
