@@ -10,7 +10,8 @@
 // byte). The entries the launcher knows: "runtime-version" (the least
 // version N of "N+"), "runtime-path" (a runtime home, full or relative to
 // the executable's directory), at most one of the two; "option", once per
-// VM option, in order (at most maxLaunchOptions). Entries of other names
+// VM option, in order (at most maxLaunchOptions); "class-data-cache" (any
+// value) when the launch keeps a class-data archive. Entries of other names
 // are skipped, so that later versions can add their own.
 #ifndef LAUNCHRECORD_H
 #define LAUNCHRECORD_H
@@ -30,6 +31,7 @@ struct LaunchRecord {
     char* runtimeVersion;  // "17" for --runtime 17+, or NULL
     char* runtimePath;     // --runtime's path, or NULL
     ArgList options;       // the --option texts, in order
+    bool classDataCache;   // --class-data-cache: the launch keeps a class-data archive
 };
 
 // Reads the record of length bytes into *record (all zeros on entry).

@@ -116,6 +116,7 @@ static bool ReadOwnLaunchRecord(LaunchRecord* record) {
     if (LaunchLogOpen())
         for (int i = 0; i < record->options.count; i++)
             LogLine("launch record option %d: %s", i + 1, MaskedOption(record->options.items[i]));
+    if (record->classDataCache) LogLine("launch record: the launch keeps a class-data archive");
     return true;
 }
 
@@ -124,13 +125,16 @@ static bool ReadOwnLaunchRecord(LaunchRecord* record) {
 // argv[0] typed at a prompt may name no file; when an update has put
 // another file at that path while the launch began, by the path that still
 // names the running image, so that the launch runs the version it started
-// as, whole.
-static ArgVector RewriteForEmbeddedJar(const char* jarPath, const ArgList* options, ArgVector args) {
-    int count = args.count + 2 + options->count;
+// as, whole. A record that keeps a class-data archive adds the cache's
+// launcher option after its VM options.
+static ArgVector RewriteForEmbeddedJar(const char* jarPath, const LaunchRecord* record, ArgVector args) {
+    const ArgList* options = &record->options;
+    int count = args.count + 2 + options->count + (record->classDataCache ? 1 : 0);
     char** rebuilt = (char**)AllocOrExit(sizeof(char*) * (size_t)(count + 1));
     int k = 0;
     rebuilt[k++] = args.values[0];
     for (int i = 0; i < options->count; i++) rebuilt[k++] = options->items[i];
+    if (record->classDataCache) rebuilt[k++] = (char*)"--class-data-cache";
     rebuilt[k++] = (char*)"-jar";
     rebuilt[k++] = (char*)jarPath;
     for (int i = 1; i < args.count; i++) rebuilt[k++] = args.values[i];
@@ -179,7 +183,7 @@ bool ChooseStartMode(const char* executablePath, const JpifRows* rows, const cha
         // The record the launch takes its options and its runtime from.
         const LaunchRecord* record = &mode->record;
         bool recorded = ReadOwnLaunchRecord(&mode->record);
-        mode->args = RewriteForEmbeddedJar(mode->jarPath, &record->options, args);
+        mode->args = RewriteForEmbeddedJar(mode->jarPath, record, args);
         if (recorded && (record->runtimeVersion != NULL || record->runtimePath != NULL)) {
             mode->selector = RecordedSelector(executablePath, record);
         } else {

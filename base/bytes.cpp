@@ -84,3 +84,37 @@ ByteSource MemoryByteSource(const MemoryBytes* memory) {
 bool ReadSourceExactly(const ByteSource* source, uint64_t offset, void* buffer, size_t count) {
     return source->readAt(source->context, offset, buffer, count) == count;
 }
+
+void AppendNamedEntry(ByteBuffer* out, const char* name, const void* value, size_t valueLength) {
+    uint8_t nameLength = (uint8_t)strlen(name);
+    AppendBytes(out, &nameLength, 1);
+    AppendBytes(out, name, nameLength);
+    AppendLe32(out, (uint32_t)valueLength);
+    AppendBytes(out, value, valueLength);
+}
+
+bool NextNamedEntry(const uint8_t* bytes, size_t length, size_t* position, NamedEntry* entry, bool* damaged) {
+    *damaged = false;
+    size_t at = *position;
+    if (at >= length) return false;
+    size_t nameLength = bytes[at];
+    if (nameLength == 0 || length - at - 1 < nameLength + 4) {
+        *damaged = true;
+        return false;
+    }
+    entry->name = bytes + at + 1;
+    entry->nameLength = nameLength;
+    entry->valueLength = ReadLe32(entry->name + nameLength);
+    entry->value = entry->name + nameLength + 4;
+    size_t rest = length - (size_t)(entry->value - bytes);
+    if (entry->valueLength > rest) {
+        *damaged = true;
+        return false;
+    }
+    *position = (size_t)(entry->value - bytes) + entry->valueLength;
+    return true;
+}
+
+bool EntryNamed(const NamedEntry* entry, const char* name) {
+    return entry->nameLength == strlen(name) && memcmp(entry->name, name, entry->nameLength) == 0;
+}

@@ -36,6 +36,25 @@ uint32_t ReadLe32(const uint8_t* bytes);
 void WriteLe16(uint8_t* bytes, uint16_t value);
 void WriteLe32(uint8_t* bytes, uint32_t value);
 
+// Named entries, as the launch record and the class-data builder's job
+// keep them: a name's length (one byte, 1 to 255), the name, the value's
+// length (4 bytes, little-endian) and the value.
+void AppendNamedEntry(ByteBuffer* out, const char* name, const void* value, size_t valueLength);
+
+// One named entry of bytes (length) from *position, which moves past it.
+// Returns false at the end of the bytes, and when the entry does not fit in
+// them (*damaged is then true).
+struct NamedEntry {
+    const uint8_t* name;
+    size_t nameLength;
+    const uint8_t* value;
+    uint32_t valueLength;
+};
+bool NextNamedEntry(const uint8_t* bytes, size_t length, size_t* position, NamedEntry* entry, bool* damaged);
+
+// Whether the entry's name is name.
+bool EntryNamed(const NamedEntry* entry, const char* name);
+
 // Random access to size bytes. readAt copies count bytes from offset
 // into buffer and returns how many it copied: fewer than count only at the
 // end of the bytes or on a read error.

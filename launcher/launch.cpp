@@ -6,6 +6,7 @@
 
 #include "appdesc/appdesc.h"
 #include "appstart/appstart.h"
+#include "classdata/classdata.h"
 #include "help/help.h"
 #include "launcher/launch.h"
 #include "platform/host.h"
@@ -71,6 +72,10 @@ int RunLauncher(int argc, char** argv) {
         EndLaunchWithMessage(exitFailure,
                              "Error: this program does not run in the kernel's secure-execution mode (set-user-id, "
                              "set-group-id, file capabilities or a security module's transition)");
+    // The class-data cache's builder and its dump are this launcher too, in
+    // modes the environment selects.
+    int modeStatus = 0;
+    if (RunClassDataMode(&modeStatus)) return modeStatus;
     if (getenv("_JAVA_LAUNCHER_DEBUG") != NULL) {
         traceEnabled = true;
         printf("----_JAVA_LAUNCHER_DEBUG----\n");
@@ -147,6 +152,13 @@ int RunLauncher(int argc, char** argv) {
     // it has an empty one, as with java, not the current directory.
     if (target.module != NULL && classPath == NULL && options.classPathOptions == 1)
         options.options[0].optionString = (char*)moduleRunClassPathOption;
+    // Last of the option list: the class-data archive's options, or the
+    // class list of its training.
+    if (target.classData != classDataNotAsked && !target.versionOnly) {
+        ClassDataLaunch cache = {target.classData, jreHome, vmLibraryPath, &release, options.commandName,
+                                 getenv("JPIF_CLASS_DATA_CACHE")};
+        UseClassDataCache(&cache, &options);
+    }
 
     // The VM created and the application run: on Java 9 and later on a
     // thread of their own, as java runs them.

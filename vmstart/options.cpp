@@ -197,9 +197,23 @@ static void PassOn(OptionParse* parse, char* arg) {
     }
 }
 
+// The class-data cache's option, which the launcher takes itself on a
+// runtime that tells its Java version; false for any other argument.
+static bool TakeClassDataOption(OptionParse* parse, const char* arg) {
+    if (parse->facts->release->javaVersion == NULL) return false;
+    if (strcmp(arg, "--class-data-cache") == 0)
+        parse->target->classData = classDataKept;
+    else if (strcmp(arg, "--class-data-cache=clear") == 0)
+        parse->target->classData = classDataCleared;
+    else
+        return false;
+    return true;
+}
+
 // Examines one option (already known to begin with '-').
 static ParseStep ParseOption(OptionParse* parse) {
     char* arg = parse->args.values[parse->next++];
+    if (TakeClassDataOption(parse, arg)) return nextArgument;
     ScannedArgument scanned = ScanArgument(arg, IsModernRuntime(parse->facts->release));
     bool valueThere = parse->next < parse->args.count;
     switch (scanned.kind) {

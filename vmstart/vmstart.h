@@ -63,8 +63,15 @@ extern const char* const moduleRunClassPathOption;
 // The command property's text before its value.
 extern const char* const commandPropertyPrefix;
 
-// What the launcher options name to run, and the version report they ask
-// for.
+// What the launch asks of the class-data cache.
+enum ClassDataRequest {
+    classDataNotAsked,  // no --class-data-cache
+    classDataKept,      // --class-data-cache
+    classDataCleared    // --class-data-cache=clear
+};
+
+// What the launcher options name to run, the version report they ask for
+// and the class-data cache's option.
 struct LaunchTarget {
     char* jarFile;       // -jar's jar (borrowed from the argument vector), or NULL
     char* className;     // the class named, or NULL
@@ -72,6 +79,9 @@ struct LaunchTarget {
     bool versionOnly;    // -version, --version
     bool versionAndRun;  // -showversion, --show-version
     bool versionToStandardOutput;  // --version, --show-version: the report on standard output
+    // --class-data-cache[=clear]: a launcher option only on a runtime whose
+    // release file gives its Java version, else an option for the VM.
+    ClassDataRequest classData;
 };
 
 // Appends "-Dsun.java.command=" with the class, jar or module of target and

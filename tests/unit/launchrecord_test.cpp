@@ -51,7 +51,7 @@ TEST(LaunchRecord, WhatReadsAndWhatIsDamaged) {
          {true, "17", "<none>", {"-Xmx1g", "-Da=b c"}}},
         {"a path", v1 + Entry("runtime-path", "..\\jre"), {true, "<none>", "..\\jre", {}}},
         {"the version alone", v1, {true, "<none>", "<none>", {}}},
-        {"an entry of a later version is skipped", v1 + Entry("class-data-cache", "on") + Entry("option", "-Dx=1"),
+        {"an entry of a later version is skipped", v1 + Entry("splash-screen", "on") + Entry("option", "-Dx=1"),
          {true, "<none>", "<none>", {"-Dx=1"}}},
         {"an empty option", v1 + Entry("option", ""), {true, "<none>", "<none>", {""}}},
         {"100 options", manyOptions, {true, "<none>", "<none>", {}}},
