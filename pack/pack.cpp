@@ -38,6 +38,8 @@ const char* const packUsage =
     "                             path (relative to the executable's folder unless full)\n"
     "  --option <text>            with --jar, repeatable: one VM option each (-Xmx1g, -Dname=value,\n"
     "                             --add-opens=module/package=ALL-UNNAMED), placed before the jar\n"
+    "  --class-data-cache         with --jar: keep a class-data archive of the application in the\n"
+    "                             user's cache, made after its first launch, for a faster start\n"
     "  --jpif <file.jpif>         the jpif file to copy beside the executable, named after it\n"
     "  --execution-level <level>  asInvoker (default), highestAvailable or requireAdministrator\n"
     "  --utf8                     the UTF-8 code page for the process (Windows 10 1903 and later)\n";
@@ -83,6 +85,11 @@ bool ParsePackArguments(int argc, char** argv, PackRequest* request, bool* usage
         if (strcmp(arg, "--utf8") == 0) {
             if (request->utf8) return PackFail("--utf8 is given twice");
             request->utf8 = true;
+            continue;
+        }
+        if (strcmp(arg, "--class-data-cache") == 0) {
+            if (request->classDataCache) return PackFail("--class-data-cache is given twice");
+            request->classDataCache = true;
             continue;
         }
         if (strcmp(arg, "--option") == 0) {
@@ -450,6 +457,8 @@ static bool CheckRequest(const PackRequest* request, PackVersions* versions) {
     if (request->jar != NULL && request->jpif != NULL) return PackFail("--jar and --jpif exclude each other");
     if (request->jar == NULL && request->runtime != NULL) return PackFail("--runtime goes with --jar only");
     if (request->jar == NULL && request->optionCount != 0) return PackFail("--option goes with --jar only");
+    if (request->jar == NULL && request->classDataCache)
+        return PackFail("--class-data-cache goes with --jar only");
     const char* refused = request->runtime != NULL ? RefusedRuntime(request->runtime) : NULL;
     for (int i = 0; i < request->optionCount && refused == NULL; i++) refused = RefusedOption(request->options[i]);
     if (refused != NULL) return PackFail("%s", refused);
@@ -574,7 +583,7 @@ static bool BuildImage(const PackRequest* request, const PackVersions* versions,
     inputs.manifest = manifest;
     // The runtime and the options of the appended jar, in a launch record.
     ByteBuffer launchRecord = {NULL, 0, 0};
-    if (request->runtime != NULL || request->optionCount != 0) {
+    if (request->runtime != NULL || request->optionCount != 0 || request->classDataCache) {
         LaunchRecord record;
         memset(&record, 0, sizeof record);
         if (request->runtime != NULL && IsMinimumVersionSelector(request->runtime))
@@ -582,6 +591,7 @@ static bool BuildImage(const PackRequest* request, const PackVersions* versions,
         else if (request->runtime != NULL)
             record.runtimePath = CopyText(request->runtime);
         for (int i = 0; i < request->optionCount; i++) AppendArg(&record.options, CopyText(request->options[i]));
+        record.classDataCache = request->classDataCache;
         WriteLaunchRecord(&record, &launchRecord);
         FreeLaunchRecord(&record);
         inputs.launchRecord = launchRecord.bytes;

@@ -33,6 +33,7 @@ struct PackRequest {
     const char* options[maxLaunchOptions];  // the --option texts in order (with --jar only)
     int optionCount;
     bool utf8;
+    bool classDataCache;  // --class-data-cache (with --jar only)
     bool help;  // --help: the usage, nothing else
 };
 
