@@ -164,7 +164,8 @@ static char* LaunchKey(const ClassDataLaunch* launch, const VmOptionList* list, 
         if (value != NULL) AddInput(&key, vmVariables[i], value);
     }
     const char* classPath = LastValue(list, classPathPrefix);
-    if (classPath != NULL) ForEachElement(classPath, AddClassPathElement, &key);
+    // An empty class path (a module's run) has no element.
+    if (classPath != NULL && classPath[0] != '\0') ForEachElement(classPath, AddClassPathElement, &key);
     const char* modulePath = LastValue(list, modulePathPrefix);
     if (modulePath != NULL) ForEachElement(modulePath, AddModulePathElement, &key);
     *why = key.ineligible;
