@@ -42,6 +42,8 @@ static uint64_t BitmapBytes(const uint8_t* data) {
     uint64_t palette = colorsUsed != 0 ? colorsUsed : bits <= 8 ? (uint64_t)1 << bits : 0;
     uint64_t masks = compression == 3 && ReadLe32(data) == 40 ? 12 : 0;
     uint64_t colorRow = (w * bits + 31) / 32 * 4;
+    // Dimensions whose bytes pass 64 bits are longer than any file.
+    if (h != 0 && colorRow > (UINT64_MAX >> 2) / h) return UINT64_MAX;
     return ReadLe32(data) + masks + palette * 4 + colorRow * h;
 }
 

@@ -445,7 +445,7 @@ TEST(WinePack, BadInputGetsOneLineAndLeavesNothingBehind) {
         {"a class-data cache without a jar", {"--base", "<B>", "--out", "<O>", "--class-data-cache"}, 1,
          "--class-data-cache goes with --jar only"},
         {"a class-data cache twice",
-         {"--base", "<B>", "--out", "<O>", "--jar", "<D>/app.jar", "--class-data-cache", "--class-data-cache"}, 1,
+         {"--base", "<B>", "--out", "<O>", "--jar", "<D>/app.jar", "--class-data-cache", "--class-data-cache"}, 2,
          "--class-data-cache is given twice"},
         {"an option that is a class", {"--base", "<B>", "--out", "<O>", "--jar", "<D>/app.jar", "--option", "Main"},
          1, "--option Main is no VM option: each one begins with -"},

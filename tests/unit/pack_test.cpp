@@ -375,6 +375,7 @@ static std::string BitmapIcon(int32_t width, int32_t height, uint16_t bits, uint
     put32(8, (uint32_t)height);
     header[12] = 1;
     header[14] = (char)bits;
+    header[15] = (char)(bits >> 8);
     put32(16, compression);
     std::string image = header + std::string(data, '\x55');
     std::string file = std::string("\0\0\1\0\1\0", 6);
@@ -398,6 +399,8 @@ TEST(IconFile, BitmapsShorterThanTheirDimensionsAreRefused) {
         {"8 bits: a palette of 256 and 16 rows of 16", BitmapIcon(16, 32, 8, 0, 1024 + 256), ""},
         {"8 bits without room for the palette", BitmapIcon(16, 32, 8, 0, 256), "image 1's bitmap is shorter than its dimensions"},
         {"a width of 0x7FFFFFFF and 16 bytes", BitmapIcon(0x7FFFFFFF, 32, 32, 0, 16),
+         "image 1's bitmap is shorter than its dimensions"},
+        {"dimensions whose bytes pass 64 bits", BitmapIcon(INT32_MIN, 1 << 22, 0x8000, 0, 16),
          "image 1's bitmap is shorter than its dimensions"},
         {"a negative height counts as its size", BitmapIcon(16, -32, 32, 0, 1023),
          "image 1's bitmap is shorter than its dimensions"},
