@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """The benchmark's body, started by bench/run.sh with the built tools.
 
-Three parts, each printed as a plain table:
+Five parts, each printed as a plain table:
   1. the Linux launcher's own work before the VM, for growing inputs;
   2. time to main through the launcher against a direct JNI program;
   3. launcher.exe under Wine with the stub VM against a trivial Windows
      program that only creates and destroys the stub VM, for the 32-bit and
      the 64-bit build, each in a prefix of its architecture.
+  4. the launch log's cost;
+  5. the class-data cache: javac, Groovy and Maven through the launcher
+     with --class-data-cache against java, on JDK 17 and Temurin 25.
 All timing is done by the bench's C timer (measure); this script lays out
 the inputs, checks the outcome of every run and computes the figures.
 """
@@ -511,6 +514,108 @@ def part3_arch(arch, tools, win_launcher, stub_vm, root, runs):
 
 # ---- The machine ---------------------------------------------------------
 
+# ---- Part 5: the class-data cache -------------------------------------------
+
+TEMURIN = "/usr/lib/jvm/temurin-25-jdk-amd64"
+
+
+def cache_apps(jdk, work):
+    """The three applications of part 5 as java runs them: (name, the java
+    arguments, the directory they run in)."""
+    hello = os.path.join(work, "Hello.java")
+    write(hello, "public class Hello { public static void main(String[] a) { System.out.println(\"hi\"); } }\n")
+    script = os.path.join(work, "two.groovy")
+    write(script, "def words = ['two', 'lines']\nprintln words.collect { it.toUpperCase() }.join(' ')\n")
+    groovy = ["-classpath", "/usr/share/groovy/lib/groovy-2.4.21.jar", "-Dscript.name=/usr/bin/groovy",
+              "-Dprogram.name=groovy", "-Dgroovy.starter.conf=/usr/share/groovy/conf/groovy-starter.conf",
+              "-Dgroovy.home=/usr/share/groovy", "-Dtools.jar=%s/lib/tools.jar" % jdk,
+              "org.codehaus.groovy.tools.GroovyStarter", "--main", "groovy.ui.GroovyMain", "--conf",
+              "/usr/share/groovy/conf/groovy-starter.conf", "--classpath", ".", script]
+    maven = ["-classpath", "/usr/share/maven/boot/plexus-classworlds-2.x.jar",
+             "-Dclassworlds.conf=/usr/share/maven/bin/m2.conf", "-Dmaven.home=/usr/share/maven",
+             "-Dlibrary.jansi.path=/usr/share/maven/lib/jansi-native",
+             "-Dmaven.multiModuleProjectDirectory=" + work, "org.codehaus.plexus.classworlds.launcher.Launcher",
+             "--version"]
+    javac = ["-m", "jdk.compiler/com.sun.tools.javac.Main", "-d", os.path.join(work, "out"), hello]
+    return [("javac, one file", javac), ("Groovy 2.4, two-line script", groovy), ("Maven 3.8.7 --version", maven)]
+
+
+def wait_for_archive(cache, seconds=180):
+    directory = os.path.join(cache, "java-launcher")
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        names = os.listdir(directory) if os.path.isdir(directory) else []
+        if any(n.endswith(".size") for n in names) and not any(n.endswith(".log") for n in names):
+            return
+        time.sleep(0.1)
+    logs = [n for n in os.listdir(directory) if n.endswith(".log")] if os.path.isdir(directory) else []
+    detail = "".join(open(os.path.join(directory, n)).read() for n in logs)
+    fail("no archive in %s after %d s: %s" % (directory, seconds, detail))
+
+
+def part5(tools, launcher, root, runs):
+    print("== 5. The class-data cache: launcher with --class-data-cache vs java, %d alternated runs each =="
+          % runs)
+    jdks = [("JDK 17", JDK)]
+    if os.path.isdir(TEMURIN):
+        jdks.append(("Temurin 25", TEMURIN))
+    else:
+        print("(Temurin 25 is not installed: its rows are left out)")
+    rows = []
+    for jdk_name, jdk in jdks:
+        work = os.path.join(root, "p5", "work-" + jdk_name.split()[-1])
+        for index, (name, argv) in enumerate(cache_apps(jdk, work)):
+            base = os.path.join(root, "p5", "%s-%d" % (jdk_name.split()[-1], index))
+            os.makedirs(base)
+            cached = os.path.join(base, "cached")
+            plain = os.path.join(base, "plain")
+            for tool, rows_of in ((cached, [jdk, "--class-data-cache"] + argv), (plain, [jdk] + argv)):
+                shutil.copy(launcher, tool)
+                os.chmod(tool, 0o755)
+                write(tool + ".jpif", "".join(r + "\n" for r in rows_of))
+            java = [os.path.join(jdk, "bin", "java")] + argv
+            cache = os.path.join(base, "cache")
+            os.makedirs(cache)
+            env = dict(CLEAN_ENV, XDG_CACHE_HOME=cache, HOME=base)
+            outcomes = []
+            for command in (java, [plain], [cached]):
+                done = subprocess.run(command, env=env, cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                      check=False)
+                outcomes.append((done.returncode, done.stdout))
+            if len(set(outcomes)) != 1 or outcomes[0][0] != 0:
+                fail("%s on %s: java, the launcher and the launcher with the cache differ: %r"
+                     % (name, jdk_name, outcomes))
+            wait_for_archive(cache)
+            # From the second launch on: java, the launcher without the row
+            # and with it (the archive in place).
+            samples = run_measure(tools, [java, [plain], [cached]], runs, 2, env)
+            for label, s in zip(("java", "plain", "cached"), samples):
+                check_statuses("%s on %s, %s" % (name, jdk_name, label), s, 0)
+            j, p, c = [[x[0] / 1000 for x in s] for s in samples]
+            # The first launch: a cache emptied before each run, against the
+            # launcher without the row, both through the same shell.
+            first_cache = os.path.join(base, "first")
+            first = ["/bin/sh", "-c", "rm -rf %s; XDG_CACHE_HOME=%s exec %s" % (first_cache, first_cache, cached)]
+            other = ["/bin/sh", "-c", "rm -rf %s-none; exec %s" % (first_cache, plain)]
+            samples = run_measure(tools, [first, other], runs, 1, env)
+            for label, s in zip(("first", "plain"), samples):
+                check_statuses("%s on %s, %s launch" % (name, jdk_name, label), s, 0)
+            f, o = [[x[0] / 1000 for x in s] for s in samples]
+            plo, phi = bootstrap_ratio(p, j)
+            clo, chi = bootstrap_ratio(c, j)
+            flo, fhi = bootstrap_ratio(f, o)
+            rows.append([name, jdk_name, "%.0f" % median(j), "%.0f" % median(p),
+                         "%.3f (%.3f..%.3f)" % (median(p) / median(j), plo, phi), "%.0f" % median(c),
+                         "%.3f (%.3f..%.3f)" % (median(c) / median(j), clo, chi),
+                         "%.0f / %.0f" % (median(f), median(o)), "%.3f (%.3f..%.3f)" % (median(f) / median(o), flo, fhi)])
+    table(["wall ms, medians", "runtime", "java", "launcher", "launcher/java (95% CI)", "cached",
+           "cached/java (95% CI)", "first / plain", "first/plain (95% CI)"], rows)
+    print("(cached: the jpif file has the row --class-data-cache and its archive is in place; first: the same")
+    print(" with the cache emptied before each run, so that each run trains, against the launcher without")
+    print(" the row, both started by the same shell; the interval is a bootstrap of the ratio of the medians)")
+    print()
+
+
 def machine():
     model = "?"
     with open("/proc/cpuinfo") as f:
@@ -548,7 +653,8 @@ def main():
     parser.add_argument("--stub-vm64", required=True)
     parser.add_argument("--part1-seconds", type=float, default=60)
     parser.add_argument("--runs", type=int, default=30)
-    parser.add_argument("--parts", default="1234")
+    parser.add_argument("--parts", default="12345")
+    parser.add_argument("--cache-runs", type=int, default=11)
     args = parser.parse_args()
     started = time.time()
     machine()
@@ -561,6 +667,8 @@ def main():
               {"win32": args.stub_vm, "win64": args.stub_vm64}, args.tmp, args.runs)
     if "4" in args.parts:
         part4(args.tools, args.launcher, args.tmp, args.runs)
+    if "5" in args.parts:
+        part5(args.tools, args.launcher, args.tmp, args.cache_runs)
     print("benchmark took %.0f s" % (time.time() - started))
 
 

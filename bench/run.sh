@@ -10,7 +10,9 @@
 # and a temporary directory of its own, removed at the end (kept when
 # BENCH_KEEP is set). BENCH_RUNS sets the alternated runs of parts 2 and 3
 # (default 30 each); BENCH_PART1_SECONDS the time given to part 1 (60);
-# BENCH_PARTS which parts run (default 1234).
+# BENCH_PARTS which parts run (default 12345); BENCH_CACHE_RUNS the
+# alternated runs of part 5 (11). Part 5 runs Groovy and Maven from
+# Debian's packages, which it installs when they are missing.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$repo"
@@ -27,6 +29,14 @@ if [ ! -x build/posix/launcher ] || [ ! -f build/win32/launcher.exe ] ||
    [ ! -f build/win64/fixtures/stubjvm/full/jvm.dll ]; then
   echo "bench: building (scripts/build.sh, without the sanitized build)" >&2
   LAUNCHER_SKIP_SANITIZED=1 bash scripts/build.sh >&2
+fi
+
+parts="${BENCH_PARTS:-12345}"
+if [[ "$parts" == *5* ]] && { [ ! -f /usr/share/groovy/lib/groovy-2.4.21.jar ] || [ ! -d /usr/share/maven/boot ]; }; then
+  echo "bench: installing Groovy and Maven for part 5 (apt-get)" >&2
+  sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=sudo
+  $sudo_cmd apt-get update -q >&2 && DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q groovy maven >&2
 fi
 
 tmp="$(mktemp -d /tmp/launcher-bench.XXXXXX)"
@@ -57,4 +67,5 @@ x86_64-w64-mingw32-gcc -O2 -mwindows -DFLOOR_WITH_LAUNCHER_IMPORTS -o "$tools/wi
 python3 bench/bench.py --tools "$tools" --tmp "$tmp" \
   --launcher "$tools/launcher" --win-launcher "$tools/launcher.exe" --stub-vm "$tools/stubjvm.dll" \
   --win64-launcher "$tools/launcher64.exe" --stub-vm64 "$tools/stubjvm64.dll" \
-  --runs "${BENCH_RUNS:-30}" --part1-seconds "${BENCH_PART1_SECONDS:-60}" --parts "${BENCH_PARTS:-1234}"
+  --runs "${BENCH_RUNS:-30}" --part1-seconds "${BENCH_PART1_SECONDS:-60}" --parts "$parts" \
+  --cache-runs "${BENCH_CACHE_RUNS:-11}"
