@@ -349,7 +349,7 @@ static void Train(const ClassDataLaunch* launch, const char* base, VmOptionList*
 // Removes the application's archives, whatever their keys.
 static void ClearApplication(const char* directory, const char* application) {
     ApplicationKeys keys = {directory, application, NULL, {NULL, 0, 0}, {NULL, 0, 0}};
-    HostForEachEntry(directory, CollectKey, &keys);
+    HostForEachDirectoryEntry(directory, CollectKey, &keys);
     for (size_t i = 0; i < keys.bases.count; i++) RemoveKeyFiles(keys.bases.items[i]);
     LogLine("class-data cache: cleared: %lu archives of %s removed", (unsigned long)keys.bases.count, application);
     FreeApplicationKeys(&keys);
@@ -483,7 +483,7 @@ static void KeepHouse(const char* base, const char* application) {
     const char* separator = LastOf(base, HOST_FILE_SEPARATOR_TEXT);
     char* directory = CopyTextPart(base, separator != NULL ? (size_t)(separator - base) : 0);
     ApplicationKeys keys = {directory, application, base, {NULL, 0, 0}, {NULL, 0, 0}};
-    HostForEachEntry(directory, CollectKey, &keys);
+    HostForEachDirectoryEntry(directory, CollectKey, &keys);
     size_t left = keys.bases.count;
     for (size_t i = 0; i < keys.bases.count; i++) {
         if (keys.ages.items[i] > unusedSeconds) {

@@ -56,10 +56,6 @@ bool HostTouchFile(const char* path);
 // nothing is there.
 bool HostFileAge(const char* path, int64_t* seconds);
 
-// Calls onName for every entry of directory but "." and "..", with its
-// name, in no particular order.
-void HostForEachEntry(const char* directory, void (*onName)(const char* name, void* context), void* context);
-
 struct HostFileLock;
 
 // Takes the lock of the file at path (created when missing), without

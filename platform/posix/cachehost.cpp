@@ -1,5 +1,4 @@
 // Host services of the class-data cache on POSIX systems (Linux).
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -101,17 +100,6 @@ bool HostFileAge(const char* path, int64_t* seconds) {
     if (stat(path, &status) != 0) return false;
     *seconds = (int64_t)time(NULL) - (int64_t)status.st_mtime;
     return true;
-}
-
-void HostForEachEntry(const char* directory, void (*onName)(const char* name, void* context), void* context) {
-    DIR* dir = opendir(directory);
-    if (dir == NULL) return;
-    struct dirent* entry;
-    while ((entry = readdir(dir)) != NULL) {
-        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
-        onName(entry->d_name, context);
-    }
-    closedir(dir);
 }
 
 struct HostFileLock {

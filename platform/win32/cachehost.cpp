@@ -186,24 +186,6 @@ bool HostFileAge(const char* path, int64_t* seconds) {
     return true;
 }
 
-void HostForEachEntry(const char* directory, void (*onName)(const char* name, void* context), void* context) {
-    char* pattern = FormatText("%s\\*", directory);
-    WCHAR* wide = Wide(pattern);
-    free(pattern);
-    if (wide == NULL) return;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(wide, &found);
-    free(wide);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        if (wcscmp(found.cFileName, L".") == 0 || wcscmp(found.cFileName, L"..") == 0) continue;
-        char* name = Narrow(found.cFileName);
-        if (name != NULL) onName(name, context);
-        free(name);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-}
-
 struct HostFileLock {
     HANDLE file;
 };

@@ -115,17 +115,31 @@ bool WaitForGone(const std::string& path) {
     return false;
 }
 
+// A test directory with a runtime of Java 17 (the stub VM), a jar and
+// tool.exe, whose jpif file runs app.Main from the jar with the cache's
+// row.
+struct CacheApp {
+    std::string dir, home, tool, jar;  // jar: its Windows path
+};
+
+CacheApp NewCacheApp(const std::string& tag) {
+    CacheApp app;
+    app.dir = NewWinTestDir(tag);
+    app.home = app.dir + "/rt";
+    MakeWinRuntimeHome(app.home, "-client KNOWN\r\n", {"client"});
+    WriteFile(app.home + "/release", kRelease17);
+    WriteFile(app.dir + "/app.jar", "PK");
+    app.tool = InstallWinLauncher(app.dir, "tool.exe");
+    app.jar = WinePath(app.dir + "/app.jar");
+    WriteWinJpif(app.dir + "/tool.jpif", {WinePath(app.home), "--class-data-cache", "-cp", app.jar, "app.Main"});
+    return app;
+}
+
 }  // namespace
 
 TEST(WineClassDataCache, TrainingTheBuilderAndTheArchiveInTheUsersLocalAppData) {
-    std::string dir = NewWinTestDir("classdata");
-    std::string home = dir + "/rt";
-    MakeWinRuntimeHome(home, "-client KNOWN\r\n", {"client"});
-    WriteFile(home + "/release", kRelease17);
-    WriteFile(dir + "/app.jar", "PK");
-    std::string tool = InstallWinLauncher(dir, "tool.exe");
-    std::string jar = WinePath(dir + "/app.jar");
-    WriteWinJpif(dir + "/tool.jpif", {WinePath(home), "--class-data-cache", "-cp", jar, "app.Main"});
+    CacheApp app = NewCacheApp("classdata");
+    const std::string &dir = app.dir, &home = app.home, &tool = app.tool, &jar = app.jar;
     const std::vector<std::string> plainOptions = {"-Djava.class.path=.", "-Djava.class.path=" + jar,
                                                    "-Dsun.java.command=app.Main u"};
 
@@ -201,14 +215,8 @@ TEST(WineClassDataCache, TrainingTheBuilderAndTheArchiveInTheUsersLocalAppData) 
 // A dump that fails leaves its log, and no archive: the launches after it
 // run plain, the log saying why.
 TEST(WineClassDataCache, AFailedDumpLeavesItsLogAndNoArchive) {
-    std::string dir = NewWinTestDir("classdata-fail");
-    std::string home = dir + "/rt";
-    MakeWinRuntimeHome(home, "-client KNOWN\r\n", {"client"});
-    WriteFile(home + "/release", kRelease17);
-    WriteFile(dir + "/app.jar", "PK");
-    std::string tool = InstallWinLauncher(dir, "tool.exe");
-    std::string jar = WinePath(dir + "/app.jar");
-    WriteWinJpif(dir + "/tool.jpif", {WinePath(home), "--class-data-cache", "-cp", jar, "app.Main"});
+    CacheApp app = NewCacheApp("classdata-fail");
+    const std::string &dir = app.dir, &tool = app.tool, &jar = app.jar;
     CacheLaunch first = RunTool(dir, tool, "first", false, {{"STUBJVM_DUMP_STATUS", "3"}});
     ASSERT_EQ(0, first.result.status) << first.result.err;
     std::string key = KeyOf(OptionsOf(first.stub));

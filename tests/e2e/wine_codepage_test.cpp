@@ -17,17 +17,6 @@ namespace {
 
 const std::string kRelease17 = "JAVA_VERSION=\"17.0.2\"\r\nJAVA_RUNTIME_VERSION=\"17.0.2+8\"\r\n";
 
-// The launch log's facts, without the process id and the time.
-std::vector<std::string> Facts(const std::string& path) {
-    std::vector<std::string> facts;
-    if (access(path.c_str(), F_OK) != 0) return facts;
-    for (std::string line : Lines(ReadFile(path))) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        size_t ms = line.find("ms ");
-        facts.push_back(ms != std::string::npos ? line.substr(ms + 3) : line);
-    }
-    return facts;
-}
 
 bool Has(const std::vector<std::string>& facts, const std::string& fact) {
     return std::find(facts.begin(), facts.end(), fact) != facts.end();
@@ -97,7 +86,7 @@ TEST(WineCodePage, APathOutsideTheCodePageEndsWithWhatToDo) {
                                             "the executable's path holds characters that code page 1252 cannot "
                                             "write: " + utf8,
                                             "outcome: exit status 6: " + OutsideMessage(utf8)}),
-                  Facts(logPath));
+                  LaunchLogFacts(logPath));
     }
 }
 
@@ -119,7 +108,7 @@ TEST(WineCodePage, ALauncherMadeWithUtf8RunsFromSuchAFolder) {
     EXPECT_EQ(0, result.status) << result.err;
     EXPECT_TRUE(result.boxes.empty());
     EXPECT_EQ("main app/Main args=[\xe4\xb8\xad][x]", StubMainLine(stubLog));
-    std::vector<std::string> facts = Facts(logPath);
+    std::vector<std::string> facts = LaunchLogFacts(logPath);
     ASSERT_FALSE(facts.empty());
     EXPECT_EQ("launcher " + WinePath(tool), facts[0]);
     EXPECT_TRUE(Has(facts, "jpif file " + WinePath(folder + "/U8.jpif") + ": opened"));
@@ -168,7 +157,7 @@ TEST(WineCodePage, TheLaunchLogNamesAJpifFileNotWrittenInItsCodePage) {
         std::string logPath = dir + "/launch.log";
         WinLaunch({tool, {}, {{"JPIF_LAUNCHER_LOG", WinePath(logPath)}, {"STUBJVM_CLASSES", "app/Main"}}, dir});
         std::vector<std::string> said;
-        for (const std::string& fact : Facts(logPath))
+        for (const std::string& fact : LaunchLogFacts(logPath))
             if (fact.find(": row ") != std::string::npos || fact.find("UTF-16") != std::string::npos)
                 said.push_back(fact);
         std::vector<std::string> expected;
@@ -209,7 +198,7 @@ TEST(WineLongPath, A299CharacterPathKeepsItsModeAndItsJarsOptions) {
                                         "option[4]=-Dsun.java.command=" + exe + " a"}),
               StubOptions(stubLog));
     EXPECT_EQ("main probe/Probe args=[a]", StubMainLine(stubLog));
-    std::vector<std::string> facts = Facts(logPath);
+    std::vector<std::string> facts = LaunchLogFacts(logPath);
     EXPECT_TRUE(Has(facts, "executable size " + std::to_string(ReadFile(jarTool).size())));
     EXPECT_TRUE(Has(facts, "mode: embedded jar, since the executable is not of its plain size"));
 
@@ -244,7 +233,7 @@ TEST(WineLongPath, AVmLibraryThatDoesNotLoadFromALongPathIsSaidToBeLong) {
         // Wine's trace cuts a box text this long: its start is compared.
         ASSERT_EQ(1u, outcome.result.boxes.size());
         EXPECT_EQ(0u, outcome.result.boxes[0].text.rfind("Error loading: " + vmLibrary.substr(0, 200), 0));
-        std::vector<std::string> facts = Facts(logDir + "/launch.log");
+        std::vector<std::string> facts = LaunchLogFacts(logDir + "/launch.log");
         ASSERT_FALSE(facts.empty());
         EXPECT_EQ(length >= 260, Has(facts, longLine));
         EXPECT_EQ("outcome: exit status 6: Error loading: " + vmLibrary, facts.back());

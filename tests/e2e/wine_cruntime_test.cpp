@@ -61,16 +61,6 @@ struct CrtRun {
     std::string home, dir;                        // Windows paths
 };
 
-std::vector<std::string> LaunchFacts(const std::string& path) {
-    std::vector<std::string> facts;
-    if (access(path.c_str(), F_OK) != 0) return facts;
-    for (std::string line : Lines(ReadFile(path))) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        size_t ms = line.find("ms ");
-        facts.push_back(ms != std::string::npos ? line.substr(ms + 3) : line);
-    }
-    return facts;
-}
 
 CrtRun RunCrtLayout(const CrtLayout& layout, const CrtCase& c) {
     std::string dir = NewWinTestDir("crt");
@@ -99,7 +89,7 @@ CrtRun RunCrtLayout(const CrtLayout& layout, const CrtCase& c) {
     CrtRun run;
     run.result = WinLaunch(spec);
     if (access((dir + "/stub.log").c_str(), F_OK) == 0) run.stubLog = Lines(ReadFile(dir + "/stub.log"));
-    run.launchLog = LaunchFacts(dir + "/launch.log");
+    run.launchLog = LaunchLogFacts(dir + "/launch.log");
     run.home = WinePath(home);
     run.dir = WinePath(dir);
     return run;

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <regex>
@@ -279,6 +280,17 @@ ProcessResult VerifySignature(const std::string& path) {
     spec.argv = {"osslsigncode", "verify", "-CAfile", TestSigningIdentity().certificate, "-in", path};
     spec.searchPath = true;
     return RunProcess(spec);
+}
+
+std::vector<std::string> LaunchLogFacts(const std::string& path) {
+    std::vector<std::string> facts;
+    if (access(path.c_str(), F_OK) != 0) return facts;
+    for (std::string line : Lines(ReadFile(path))) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t ms = line.find("ms ");
+        facts.push_back(ms != std::string::npos ? line.substr(ms + 3) : line);
+    }
+    return facts;
 }
 
 std::string Hex(const std::string& bytes) {

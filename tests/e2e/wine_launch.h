@@ -133,6 +133,10 @@ void MakeDirs(const std::string& path);
 // "T micro seconds ...".
 std::string MaskTimes(const std::string& text);
 
+// The lines of the launch log at path (a Unix path), each without its
+// process id, its time and its CR; none when there is no log.
+std::vector<std::string> LaunchLogFacts(const std::string& path);
+
 // The bytes as lower-case hex digits, two for each byte ("4a00" for "J\0").
 std::string Hex(const std::string& bytes);
 

@@ -180,17 +180,6 @@ TEST(WinePack, TheSystemReadsBackEveryFieldTheIconsAndTheManifest) {
     }
 }
 
-// The hex of bytes, as resread prints a data record.
-std::string HexOf(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : bytes) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
-
 // A product version's text of its own, and the launch record of a jar's
 // runtime and options as the system reads them back; the jpif file beside
 // an output is a plain file.
@@ -211,7 +200,7 @@ TEST(WinePack, ProductVersionTextLaunchRecordAndJpifFileMode) {
         std::string record = std::string("\x01\x0fruntime-version\x02\0\0\0" "17", 23) +
                              std::string("\x06option\x06\0\0\0-Xmx1g", 17) +
                              std::string("\x06option\x13\0\0\0-Dapp.mode=desk top", 30);
-        EXPECT_EQ(Crlf("rcdata=" + HexOf(record) + "\n"), ResRead({"--rcdata", "LAUNCH", WinePath(out)}).out);
+        EXPECT_EQ(Crlf("rcdata=" + Hex(record) + "\n"), ResRead({"--rcdata", "LAUNCH", WinePath(out)}).out);
         // Without --runtime and --option there is no record.
         PackResult plain = RunPack(packer, {"--base", BuiltWinLauncher(), "--out", out, "--jar", jar});
         ASSERT_EQ(0, plain.status) << plain.err;
