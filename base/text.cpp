@@ -68,6 +68,10 @@ const char* LastOf(const char* text, const char* characters) {
     return last;
 }
 
+bool TextBegins(const char* text, const char* prefix) {
+    return strncmp(text, prefix, strlen(prefix)) == 0;
+}
+
 bool NextTextLine(const char* text, size_t length, size_t* position, const char** line, size_t* lineLength) {
     if (*position >= length) return false;
     const char* start = text + *position;

@@ -54,4 +54,7 @@ size_t CTextLength(const char* line, size_t lineLength);
 // none of them (a path's last separator: LastOf(path, "\\")).
 const char* LastOf(const char* text, const char* characters);
 
+// Whether text begins with prefix.
+bool TextBegins(const char* text, const char* prefix);
+
 #endif

@@ -35,10 +35,6 @@ static const char* const archiveOptions[] = {
     "-XX:DumpLoadedClassList", "-XX:+AutoCreateSharedArchive", "-XX:AOT", "-Xlog:cds", "-Xlog:aot",
 };
 
-static bool Begins(const char* text, const char* prefix) {
-    return strncmp(text, prefix, strlen(prefix)) == 0;
-}
-
 static const char* const classPathPrefix = "-Djava.class.path=";
 static const char* const modulePathPrefix = "--module-path=";
 
@@ -73,7 +69,7 @@ static void AddFileIdentity(KeyInputs* key, const char* name, const char* path) 
 static const char* LastValue(const VmOptionList* list, const char* prefix) {
     const char* value = NULL;
     for (int i = 0; i < list->count; i++)
-        if (Begins(list->options[i].optionString, prefix)) value = list->options[i].optionString + strlen(prefix);
+        if (TextBegins(list->options[i].optionString, prefix)) value = list->options[i].optionString + strlen(prefix);
     return value;
 }
 
@@ -140,7 +136,7 @@ static void AddModulePathElement(const char* element, void* context) {
 // the key and the builder leave out (the application's arguments are in
 // the command property).
 static bool LeftOut(const char* option) {
-    return Begins(option, commandPropertyPrefix);
+    return TextBegins(option, commandPropertyPrefix);
 }
 
 // The key of the launch: a hash of the runtime (its real path, its
@@ -364,7 +360,7 @@ static const char* Refusal(const ClassDataLaunch* launch, const VmOptionList* li
         return FormatText("the runtime is of Java %s, before 13", launch->release->javaVersion);
     for (int i = 0; i < list->count; i++)
         for (size_t k = 0; k < sizeof archiveOptions / sizeof archiveOptions[0]; k++)
-            if (Begins(list->options[i].optionString, archiveOptions[k]))
+            if (TextBegins(list->options[i].optionString, archiveOptions[k]))
                 return FormatText("the VM options choose their own archive (%s)", list->options[i].optionString);
     // Settings any user can write never choose what an elevated process
     // maps.

@@ -82,21 +82,17 @@ static bool NamesSecret(const char* name, size_t length) {
 }
 
 // Whether text begins with prefix.
-static bool Begins(const char* text, const char* prefix) {
-    return strncmp(text, prefix, strlen(prefix)) == 0;
-}
-
 const char* MaskedOption(const char* text) {
     const char* equals = strchr(text, '=');
     if (equals == NULL) return text;
     // A property, typed for the VM or passed through -J: its value when its
     // name marks a secret.
-    const char* name = Begins(text, "-D") ? text + 2 : Begins(text, "-J-D") ? text + 4 : NULL;
+    const char* name = TextBegins(text, "-D") ? text + 2 : TextBegins(text, "-J-D") ? text + 4 : NULL;
     if (name != NULL && NamesSecret(name, (size_t)(equals - name)))
         return FormatText("%.*s=***", (int)(equals - text), text);
     // An agent's options: everything after the first '=' when it holds a
     // word that marks a secret.
-    bool agent = Begins(text, "-javaagent:") || Begins(text, "-agentlib:") || Begins(text, "-agentpath:");
+    bool agent = TextBegins(text, "-javaagent:") || TextBegins(text, "-agentlib:") || TextBegins(text, "-agentpath:");
     if (agent && NamesSecret(equals + 1, strlen(equals + 1)))
         return FormatText("%.*s=***", (int)(equals - text), text);
     return text;

@@ -53,10 +53,6 @@ void AddCommandProperty(VmOptionList* list, const LaunchTarget* target, ArgVecto
     AppendVmOption(list, command, NULL);
 }
 
-static bool StartsWith(const char* text, const char* prefix) {
-    return strncmp(text, prefix, strlen(prefix)) == 0;
-}
-
 // Old launcher options that are translated into the VM's own spelling.
 static const struct {
     const char* option;
@@ -185,10 +181,10 @@ static void PassOn(OptionParse* parse, char* arg) {
     const char* translation;
     if ((translation = TranslatedOption(arg)) != NULL) {
         AppendVmOption(parse->list, (char*)translation, NULL);
-    } else if (StartsWith(arg, "-prof")) {
+    } else if (TextBegins(arg, "-prof")) {
         AppendVmOption(parse->list, ProfilerOption(arg), NULL);
-    } else if (StartsWith(arg, "-ss") || StartsWith(arg, "-oss") || StartsWith(arg, "-ms") ||
-               StartsWith(arg, "-mx")) {
+    } else if (TextBegins(arg, "-ss") || TextBegins(arg, "-oss") || TextBegins(arg, "-ms") ||
+               TextBegins(arg, "-mx")) {
         AppendVmOption(parse->list, FormatText("-X%s", arg + 1), NULL);
     } else if (IsRetiredOption(arg)) {
         fprintf(stderr, "Warning: %s option is no longer supported.\n", arg);
