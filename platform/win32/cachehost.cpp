@@ -8,27 +8,7 @@
 #include "base/memory.h"
 #include "base/text.h"
 #include "platform/cachehost.h"
-
-// The path in UTF-16, decoded from the process's code page; NULL when it
-// does not decode.
-static WCHAR* Wide(const char* path) {
-    int units = MultiByteToWideChar(CP_ACP, 0, path, -1, NULL, 0);
-    if (units <= 0) return NULL;
-    WCHAR* wide = (WCHAR*)AllocOrExit(sizeof(WCHAR) * (size_t)units);
-    MultiByteToWideChar(CP_ACP, 0, path, -1, wide, units);
-    return wide;
-}
-
-// The UTF-16 text in the process's code page, a new text; NULL when it
-// has no form there.
-static char* Narrow(const WCHAR* text) {
-    BOOL lost = FALSE;
-    int bytes = WideCharToMultiByte(CP_ACP, 0, text, -1, NULL, 0, NULL, &lost);
-    if (bytes <= 0 || lost) return NULL;
-    char* narrow = (char*)AllocOrExit((size_t)bytes);
-    WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, bytes, NULL, NULL);
-    return narrow;
-}
+#include "platform/win32/hosttext.h"
 
 static int64_t FileTimeValue(FILETIME time) {
     return (int64_t)(((uint64_t)time.dwHighDateTime << 32) | time.dwLowDateTime);
@@ -47,12 +27,11 @@ static char* FinalPath(HANDLE file) {
     } else if (wcsncmp(path, L"\\\\?\\", 4) == 0) {
         path += 4;
     }
-    return Narrow(path);
+    return ExactCodePageText(path);
 }
 
 bool HostIdentifyFile(const char* path, HostFileIdentity* identity) {
-    WCHAR* wide = Wide(path);
-    if (wide == NULL) return false;
+    WCHAR* wide = SystemPath(path);
     HANDLE file = CreateFileW(wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS, NULL);
     free(wide);
@@ -82,8 +61,7 @@ char* HostUserCacheDirectory(void) {
 }
 
 bool HostMakePrivateDirectory(const char* path) {
-    WCHAR* wide = Wide(path);
-    if (wide == NULL) return false;
+    WCHAR* wide = SystemPath(path);
     // A new directory under the user's local application data takes its
     // access list, the user's alone.
     bool made = CreateDirectoryW(wide, NULL) != 0;
@@ -99,8 +77,7 @@ bool HostMakePrivateDirectory(const char* path) {
 // Opens path for writing: created new (when it must not be there) or
 // always (emptied).
 static HANDLE CreateForWriting(const char* path, DWORD disposition) {
-    WCHAR* wide = Wide(path);
-    if (wide == NULL) return INVALID_HANDLE_VALUE;
+    WCHAR* wide = SystemPath(path);
     HANDLE file = CreateFileW(wide, GENERIC_WRITE, FILE_SHARE_READ, NULL, disposition, FILE_ATTRIBUTE_NORMAL, NULL);
     free(wide);
     return file;
@@ -121,13 +98,10 @@ static void ClearReadOnly(const WCHAR* path) {
 }
 
 bool HostRenameFile(const char* from, const char* to) {
-    WCHAR* wideFrom = Wide(from);
-    WCHAR* wideTo = Wide(to);
-    bool renamed = false;
-    if (wideFrom != NULL && wideTo != NULL) {
-        ClearReadOnly(wideTo);
-        renamed = MoveFileExW(wideFrom, wideTo, MOVEFILE_REPLACE_EXISTING) != 0;
-    }
+    WCHAR* wideFrom = SystemPath(from);
+    WCHAR* wideTo = SystemPath(to);
+    ClearReadOnly(wideTo);
+    bool renamed = MoveFileExW(wideFrom, wideTo, MOVEFILE_REPLACE_EXISTING) != 0;
     free(wideFrom);
     free(wideTo);
     return renamed;
@@ -151,16 +125,14 @@ bool HostWriteFileWhole(const char* path, const void* bytes, size_t length) {
 }
 
 void HostDeleteFile(const char* path) {
-    WCHAR* wide = Wide(path);
-    if (wide == NULL) return;
+    WCHAR* wide = SystemPath(path);
     ClearReadOnly(wide);
     DeleteFileW(wide);
     free(wide);
 }
 
 bool HostTouchFile(const char* path) {
-    WCHAR* wide = Wide(path);
-    if (wide == NULL) return false;
+    WCHAR* wide = SystemPath(path);
     HANDLE file = CreateFileW(wide, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
     free(wide);
@@ -173,8 +145,7 @@ bool HostTouchFile(const char* path) {
 }
 
 bool HostFileAge(const char* path, int64_t* seconds) {
-    WCHAR* wide = Wide(path);
-    if (wide == NULL) return false;
+    WCHAR* wide = SystemPath(path);
     WIN32_FILE_ATTRIBUTE_DATA data;
     bool there = GetFileAttributesExW(wide, GetFileExInfoStandard, &data) != 0;
     free(wide);
@@ -191,8 +162,7 @@ struct HostFileLock {
 };
 
 HostFileLock* HostTryLock(const char* path) {
-    WCHAR* wide = Wide(path);
-    if (wide == NULL) return NULL;
+    WCHAR* wide = SystemPath(path);
     HANDLE file = CreateFileW(wide, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     free(wide);
@@ -222,9 +192,9 @@ static const char* const starterVariable = "JPIF_CLASS_DATA_STARTER";
 // handles of the list; the process's handle into *process.
 static bool StartSelf(const char* variable, const char* value, DWORD flags, HANDLE output, HANDLE* inherited,
                       DWORD inheritedCount, HANDLE* process, unsigned long* pid) {
-    WCHAR image[MAX_PATH * 4];
-    DWORD length = GetModuleFileNameW(NULL, image, sizeof image / sizeof image[0]);
-    if (length == 0 || length >= sizeof image / sizeof image[0]) return false;
+    const WCHAR* image = OwnWidePath();
+    size_t length = wcslen(image);
+    if (length == 0) return false;
     WCHAR* commandLine = (WCHAR*)AllocOrExit(sizeof(WCHAR) * (length + 3));
     commandLine[0] = L'"';
     memcpy(commandLine + 1, image, sizeof(WCHAR) * length);
@@ -264,8 +234,7 @@ static bool StartSelf(const char* variable, const char* value, DWORD flags, HAND
 }
 
 bool HostStartBuilder(const char* variable, const char* value, const char* logPath, unsigned long* pid) {
-    WCHAR* wide = Wide(logPath);
-    if (wide == NULL) return false;
+    WCHAR* wide = SystemPath(logPath);
     SECURITY_ATTRIBUTES inheritable = {sizeof(SECURITY_ATTRIBUTES), NULL, TRUE};
     HANDLE log = CreateFileW(wide, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                              &inheritable, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);

@@ -16,6 +16,7 @@
 #include "base/memory.h"
 #include "base/text.h"
 #include "platform/host.h"
+#include "platform/win32/hosttext.h"
 #include "platform/win32/variant.h"
 
 // ---- The process's start -----------------------------------------------
@@ -63,6 +64,20 @@ static char* CodePageText(const WCHAR* text) {
     return narrow != NULL ? narrow : NarrowText(text, CP_ACP, 0);
 }
 
+char* ExactCodePageText(const WCHAR* text) {
+    // Written in the code page and read back, the text must be the same: a
+    // character the code page lacks comes back as '?'.
+    char* written = CodePageText(text);
+    WCHAR* back = written != NULL ? WideText(written, CP_ACP, 0) : NULL;
+    bool same = back != NULL && wcscmp(back, text) == 0;
+    free(back);
+    if (!same) {
+        free(written);
+        return NULL;
+    }
+    return written;
+}
+
 unsigned HostCodePage(void) {
     return GetACP();
 }
@@ -101,9 +116,7 @@ static WCHAR* SystemPathForm(WCHAR* path) {
     return form;
 }
 
-// path, in the process's code page, as the system's file functions take
-// it (see SystemPathForm); a new text.
-static WCHAR* SystemPath(const char* path) {
+WCHAR* SystemPath(const char* path) {
     WCHAR* wide = WideText(path, CP_ACP, 0);
     if (wide == NULL) {
         wide = (WCHAR*)AllocOrExit(sizeof(WCHAR));
@@ -128,7 +141,7 @@ static size_t ModulePath(HMODULE module, char* buffer, size_t size) {
 // is longer); empty when the system cannot tell it.
 static WCHAR* ownWidePath;
 
-static const WCHAR* OwnWidePath(void) {
+const WCHAR* OwnWidePath(void) {
     for (DWORD size = MAX_PATH; ownWidePath == NULL; size *= 2) {
         WCHAR* buffer = (WCHAR*)AllocOrExit((size_t)size * sizeof(WCHAR));
         DWORD length = GetModuleFileNameW(NULL, buffer, size);
@@ -151,14 +164,11 @@ size_t HostExecutablePath(char* buffer, size_t size) {
 }
 
 bool HostExecutablePathInCodePage(char** utf8Path) {
-    // Written in the code page and read back, the path must be the one the
-    // system knows: a character the code page lacks comes back as '?'.
+    // The path every later step uses must be the one the system knows.
     const WCHAR* path = OwnWidePath();
-    char* written = CodePageText(path);
-    WCHAR* back = written != NULL ? WideText(written, CP_ACP, 0) : NULL;
-    bool same = back != NULL && wcscmp(back, path) == 0;
+    char* written = ExactCodePageText(path);
+    bool same = written != NULL;
     free(written);
-    free(back);
     if (!same) {
         *utf8Path = NarrowText(path, CP_UTF8, 0);
         if (*utf8Path == NULL) *utf8Path = CopyText("");
