@@ -219,6 +219,30 @@ static void RemoveKeyFiles(const char* base) {
     }
 }
 
+// What the archive of the key at base is: missing, or there and of the
+// size its builder recorded (sound), or there and of another (unsound: cut,
+// damaged, foreign), *size its size.
+enum ArchiveState { archiveMissing, archiveSound, archiveUnsound };
+
+static ArchiveState CheckArchive(const char* base, uint64_t* size) {
+    char* archive = KeyFile(base, "jsa");
+    char* sizeRecord = KeyFile(base, "size");
+    HostFileIdentity identity;
+    memset(&identity, 0, sizeof identity);
+    ArchiveState state = archiveMissing;
+    if (HostIdentifyFile(archive, &identity)) {
+        uint64_t recorded = 0;
+        state = ReadSizeRecord(sizeRecord, &recorded, NULL) && recorded == identity.size && !identity.directory
+                    ? archiveSound
+                    : archiveUnsound;
+        *size = identity.size;
+    }
+    free(identity.realPath);
+    free(sizeRecord);
+    free(archive);
+    return state;
+}
+
 // The keys of one application in the cache directory: their base paths and
 // the ages of their size records.
 struct ApplicationKeys {
@@ -276,6 +300,7 @@ static void AddArchiveOptions(VmOptionList* list, const char* archive, const Run
 static bool WriteJob(const char* path, const char* base, const ClassDataLaunch* launch, const VmOptionList* list) {
     ByteBuffer job = {NULL, 0, 0};
     AppendNamedEntry(&job, "base", base, strlen(base));
+    AppendNamedEntry(&job, "home", launch->jreHome, strlen(launch->jreHome));
     AppendNamedEntry(&job, "library", launch->vmLibraryPath, strlen(launch->vmLibraryPath));
     AppendNamedEntry(&job, "java-version", launch->release->javaVersion, strlen(launch->release->javaVersion));
     AppendNamedEntry(&job, "application", launch->application, strlen(launch->application));
@@ -398,26 +423,25 @@ void UseClassDataCache(const ClassDataLaunch* launch, VmOptionList* list) {
     char* base = FormatText("%s" HOST_FILE_SEPARATOR_TEXT "%s", directory, key);
     char* archive = KeyFile(base, "jsa");
     char* sizeRecord = KeyFile(base, "size");
-    HostFileIdentity identity;
-    memset(&identity, 0, sizeof identity);
-    uint64_t recorded = 0;
-    if (HostIdentifyFile(archive, &identity)) {
-        free(identity.realPath);
-        // Only an archive of the size its builder recorded is handed to
-        // the VM: a cut or foreign one is removed and made again.
-        if (ReadSizeRecord(sizeRecord, &recorded, NULL) && recorded == identity.size && !identity.directory) {
+    uint64_t size = 0;
+    switch (CheckArchive(base, &size)) {
+        case archiveSound:
             AddArchiveOptions(list, archive, launch->release);
             HostTouchFile(sizeRecord);
             LogLine("class-data cache: archive %s used", archive);
-        } else {
-            LogLine("class-data cache: archive %s of %" PRIu64 " bytes does not match its record: removed",
-                    archive, identity.size);
+            break;
+        case archiveUnsound:
+            // Only an archive of the size its builder recorded is handed
+            // to the VM: a cut or foreign one is removed and made again.
+            LogLine("class-data cache: archive %s of %" PRIu64 " bytes does not match its record: removed", archive,
+                    size);
             HostDeleteFile(archive);
             HostDeleteFile(sizeRecord);
             Train(launch, base, list);
-        }
-    } else {
-        Train(launch, base, list);
+            break;
+        case archiveMissing:
+            Train(launch, base, list);
+            break;
     }
     free(sizeRecord);
     free(archive);
@@ -431,6 +455,7 @@ void UseClassDataCache(const ClassDataLaunch* launch, VmOptionList* list) {
 // A builder's job as the launch wrote it.
 struct Job {
     char* base;         // <directory>/<key>
+    char* home;         // the runtime home
     char* library;      // the VM library
     char* javaVersion;
     char* application;
@@ -447,6 +472,7 @@ static bool ReadJob(const char* path, Job* job) {
     while (NextNamedEntry(bytes.bytes, bytes.length, &position, &entry, &damaged)) {
         char* value = CopyTextPart((const char*)entry.value, entry.valueLength);
         if (EntryNamed(&entry, "base")) job->base = value;
+        else if (EntryNamed(&entry, "home")) job->home = value;
         else if (EntryNamed(&entry, "library")) job->library = value;
         else if (EntryNamed(&entry, "java-version")) job->javaVersion = value;
         else if (EntryNamed(&entry, "application")) job->application = value;
@@ -454,23 +480,8 @@ static bool ReadJob(const char* path, Job* job) {
         else free(value);
     }
     FreeByteBuffer(&bytes);
-    return !damaged && job->base != NULL && job->library != NULL && job->javaVersion != NULL &&
+    return !damaged && job->base != NULL && job->home != NULL && job->library != NULL && job->javaVersion != NULL &&
            job->application != NULL;
-}
-
-// The archive of the job's key is there, of the size its record names.
-static bool ArchiveSound(const char* base) {
-    char* archive = KeyFile(base, "jsa");
-    char* sizeRecord = KeyFile(base, "size");
-    HostFileIdentity identity;
-    memset(&identity, 0, sizeof identity);
-    uint64_t recorded = 0;
-    bool sound = HostIdentifyFile(archive, &identity) && ReadSizeRecord(sizeRecord, &recorded, NULL) &&
-                 recorded == identity.size;
-    free(identity.realPath);
-    free(sizeRecord);
-    free(archive);
-    return sound;
 }
 
 // The application's other archives: those unused for 30 days go, and at
@@ -513,6 +524,7 @@ static int RunBuilder(const char* launchBase) {
     char* temporary = FormatText("%s.tmp", launchBase);
     Job job;
     int status = 1;
+    uint64_t archiveSize = 0;
     if (!ReadJob(jobPath, &job)) {
         printf("the job %s cannot be read\n", jobPath);
     } else {
@@ -522,7 +534,7 @@ static int RunBuilder(const char* launchBase) {
         if (lock == NULL) {
             printf("another builder holds %s\n", job.base);
             status = 0;
-        } else if (ArchiveSound(job.base)) {
+        } else if (CheckArchive(job.base, &archiveSize) == archiveSound) {
             printf("the archive of %s is there already\n", job.base);
             status = 0;
         } else {
@@ -573,40 +585,30 @@ static int RunBuilder(const char* launchBase) {
 static int RunDump(const char* jobPath) {
     Job job;
     if (!ReadJob(jobPath, &job)) return 1;
-    const char* launchBase = jobPath;
-    char* stem = CopyTextPart(launchBase, strlen(launchBase) - 4);  // less ".job"
-    ArgList options = job.options;
-    AppendArg(&options, CopyText("-Xshare:dump"));
-    AppendArg(&options, FormatText("-XX:SharedClassListFile=%s.classlist", stem));
-    AppendArg(&options, FormatText("-XX:SharedArchiveFile=%s.tmp", stem));
-    if (VersionAtLeast(job.javaVersion, "24")) AppendArg(&options, CopyText("-XX:+AOTClassLinking"));
-    void* library = HostLoadLibrary(job.library);
-    CreateJavaVMFunction create =
-        library != NULL ? (CreateJavaVMFunction)HostFindSymbol(library, "JNI_CreateJavaVM") : NULL;
-    if (create == NULL) {
+    char* stem = CopyTextPart(jobPath, strlen(jobPath) - 4);  // less ".job"
+    VmOptionList list = {};
+    for (int i = 0; i < job.options.count; i++) AppendVmOption(&list, job.options.items[i], NULL);
+    AppendVmOption(&list, (char*)"-Xshare:dump", NULL);
+    AppendVmOption(&list, FormatText("-XX:SharedClassListFile=%s.classlist", stem), NULL);
+    AppendVmOption(&list, FormatText("-XX:SharedArchiveFile=%s.tmp", stem), NULL);
+    if (VersionAtLeast(job.javaVersion, "24")) AppendVmOption(&list, (char*)"-XX:+AOTClassLinking", NULL);
+    for (int i = 0; i < list.count; i++) printf("dump option %d: %s\n", i, list.options[i].optionString);
+    // The VM library loads as the launch loaded it, its C runtime first.
+    void* library = LoadVmLibrary(job.home, job.library);
+    VmEntryPoints entryPoints = {NULL, NULL};
+    if (library != NULL) entryPoints.createVm = (CreateJavaVMFunction)HostFindSymbol(library, "JNI_CreateJavaVM");
+    if (entryPoints.createVm == NULL) {
         const char* text = NULL;
-        HostLoadError(&text);
-        printf("the VM library %s cannot be loaded: %s\n", job.library, text);
+        if (library == NULL) HostLoadError(&text);
+        printf("the VM library %s cannot be loaded: %s\n", job.library,
+               text != NULL ? text : "it exports no JNI_CreateJavaVM");
         return 1;
     }
-    JavaVMOption* vmOptions = (JavaVMOption*)AllocOrExit(sizeof(JavaVMOption) * (size_t)options.count);
-    for (int i = 0; i < options.count; i++) {
-        vmOptions[i].optionString = options.items[i];
-        vmOptions[i].extraInfo = NULL;
-        printf("dump option %d: %s\n", i, options.items[i]);
-    }
-    JavaVMInitArgs args;
-    memset(&args, 0, sizeof args);
-    args.version = JNI_VERSION_1_2;
-    args.nOptions = options.count;
-    args.options = vmOptions;
-    args.ignoreUnrecognized = JNI_FALSE;
-    fflush(stdout);
     JavaVM* vm = NULL;
-    void* env = NULL;
-    jint result = create(&vm, &env, &args);
-    printf("the dump's creation call returned %ld\n", (long)result);
-    return result == JNI_OK ? 0 : 1;
+    JNIEnv* env = NULL;
+    bool created = InitializeJVM(&vm, &env, &entryPoints, &list);
+    printf("the dump's VM was %s\n", created ? "created" : "not created");
+    return created ? 0 : 1;
 }
 
 bool RunClassDataMode(int* status) {

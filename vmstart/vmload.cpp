@@ -130,11 +130,15 @@ static void LogLoadFailure(const char* jreHome, const char* vmLibraryPath) {
                 (unsigned long)length, HOST_LONG_PATH);
 }
 
-bool LoadJavaVM(const char* jreHome, const char* vmLibraryPath, VmEntryPoints* entryPoints) {
-    if (traceEnabled) printf("JVM path is %s\n", vmLibraryPath);
+void* LoadVmLibrary(const char* jreHome, const char* vmLibraryPath) {
     LoadRuntimeCLibraries(jreHome);
     LogLine("loading the VM library %s", vmLibraryPath);
-    void* library = HostLoadLibrary(vmLibraryPath);
+    return HostLoadLibrary(vmLibraryPath);
+}
+
+bool LoadJavaVM(const char* jreHome, const char* vmLibraryPath, VmEntryPoints* entryPoints) {
+    if (traceEnabled) printf("JVM path is %s\n", vmLibraryPath);
+    void* library = LoadVmLibrary(jreHome, vmLibraryPath);
     if (library == NULL) {
         if (LaunchLogOpen()) LogLoadFailure(jreHome, vmLibraryPath);
         char* message = MessageWith("Error loading: %s", vmLibraryPath);

@@ -146,7 +146,11 @@ struct VmEntryPoints {
 
 // Loads the C runtime libraries the runtime at jreHome ships (the host's
 // HOST_RUNTIME_C_LIBRARIES in its library directory), then the VM library,
-// and resolves both entry points. On failure the message box has been
+// each by its full path; the library, or NULL when it does not load
+// (HostLoadError says why). Shows nothing.
+void* LoadVmLibrary(const char* jreHome, const char* vmLibraryPath);
+
+// LoadVmLibrary, and both entry points resolved. On failure the message box has been
 // shown.
 bool LoadJavaVM(const char* jreHome, const char* vmLibraryPath, VmEntryPoints* entryPoints);
 

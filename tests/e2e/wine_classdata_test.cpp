@@ -122,11 +122,11 @@ struct CacheApp {
     std::string dir, home, tool, jar;  // jar: its Windows path
 };
 
-CacheApp NewCacheApp(const std::string& tag) {
+CacheApp NewCacheApp(const std::string& tag, const std::string& stubVariant = "full") {
     CacheApp app;
     app.dir = NewWinTestDir(tag);
     app.home = app.dir + "/rt";
-    MakeWinRuntimeHome(app.home, "-client KNOWN\r\n", {"client"});
+    MakeWinRuntimeHome(app.home, "-client KNOWN\r\n", {"client"}, stubVariant);
     WriteFile(app.home + "/release", kRelease17);
     WriteFile(app.dir + "/app.jar", "PK");
     app.tool = InstallWinLauncher(app.dir, "tool.exe");
@@ -261,4 +261,23 @@ TEST(WineClassDataCache, APackedExecutableKeepsItsArchive) {
     EXPECT_EQ(32u, key.size());
     EXPECT_NE(std::string::npos, first.log.find("launch record: the launch keeps a class-data archive"));
     EXPECT_TRUE(WaitFor(CacheUnixPath() + "/" + key + ".size"));
+}
+
+// The builder's dump loads the VM library as the launch does, the
+// runtime's own C runtime first: on a machine without the Visual C++
+// runtime (Wine's copy turned off), a VM library that imports it makes the
+// archive.
+TEST(WineClassDataCache, TheDumpLoadsTheRuntimesOwnCRuntime) {
+    CacheApp app = NewCacheApp("classdata-crt", "vcruntime140");
+    CopyFile(WinBuildDir() + "/fixtures/stubcrt/vcruntime140.dll", app.home + "/bin/vcruntime140.dll", 0755);
+    RemoveWinePlaceholders("vcruntime140.dll");
+    CacheLaunch first =
+        RunTool(app.dir, app.tool, "first", false, {{"WINEDLLOVERRIDES", WineRigDllOverrides() + ";vcruntime140=n"}});
+    ASSERT_EQ(0, first.result.status) << first.result.err << first.log;
+    std::string key = KeyOf(OptionsOf(first.stub));
+    ASSERT_EQ(32u, key.size()) << first.log;
+    std::string unixBase = CacheUnixPath() + "/" + key;
+    EXPECT_TRUE(WaitFor(unixBase + ".size")) << (access((unixBase + ".log").c_str(), F_OK) == 0
+                                                     ? ReadFile(unixBase + ".log")
+                                                     : std::string("no builder's log"));
 }

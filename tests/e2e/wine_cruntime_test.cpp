@@ -46,15 +46,6 @@ std::string StubCrt(const std::string& sub, const std::string& library) {
     return WinBuildDir() + "/fixtures/stubcrt/" + (sub.empty() ? "" : sub + "/") + library;
 }
 
-// Wine's placeholder files of its own copies in the system directory (and,
-// in a 64-bit prefix, the 32-bit one): a library Wine must load from a
-// real copy (WINEDLLOVERRIDES <name>=n) that only they hold does not load
-// there, but they are files the launch log would count as present.
-void RemoveWinePlaceholders(const std::string& library) {
-    for (const char* dir : {"system32", "syswow64"})
-        unlink((WinePrefix() + "/drive_c/windows/" + std::string(dir) + "/" + library).c_str());
-}
-
 struct CrtRun {
     WineResult result;
     std::vector<std::string> stubLog, launchLog;  // launch log facts without pid and time

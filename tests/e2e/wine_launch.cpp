@@ -282,6 +282,11 @@ ProcessResult VerifySignature(const std::string& path) {
     return RunProcess(spec);
 }
 
+void RemoveWinePlaceholders(const std::string& library) {
+    for (const char* dir : {"system32", "syswow64"})
+        unlink((WinePrefix() + "/drive_c/windows/" + std::string(dir) + "/" + library).c_str());
+}
+
 std::vector<std::string> LaunchLogFacts(const std::string& path) {
     std::vector<std::string> facts;
     if (access(path.c_str(), F_OK) != 0) return facts;

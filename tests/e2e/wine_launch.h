@@ -133,6 +133,14 @@ void MakeDirs(const std::string& path);
 // "T micro seconds ...".
 std::string MaskTimes(const std::string& text);
 
+// Removes Wine's placeholder files of its own copy of library (such as
+// vcruntime140.dll) from the prefix's system directory (and, in a 64-bit
+// prefix, the 32-bit one): a library Wine must load from a real copy
+// (WINEDLLOVERRIDES <name>=n) that only they hold does not load there, but
+// they are files the launch log would count as present. Together they
+// stand for a machine without that library.
+void RemoveWinePlaceholders(const std::string& library);
+
 // The lines of the launch log at path (a Unix path), each without its
 // process id, its time and its CR; none when there is no log.
 std::vector<std::string> LaunchLogFacts(const std::string& path);
