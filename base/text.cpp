@@ -68,6 +68,10 @@ const char* LastOf(const char* text, const char* characters) {
     return last;
 }
 
+int CompareTextItems(const void* a, const void* b) {
+    return strcmp(*(char* const*)a, *(char* const*)b);
+}
+
 bool TextBegins(const char* text, const char* prefix) {
     return strncmp(text, prefix, strlen(prefix)) == 0;
 }

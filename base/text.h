@@ -54,6 +54,10 @@ size_t CTextLength(const char* line, size_t lineLength);
 // none of them (a path's last separator: LastOf(path, "\\")).
 const char* LastOf(const char* text, const char* characters);
 
+// Orders two char* items (pointers to them, as qsort passes them) by the
+// bytes of their texts.
+int CompareTextItems(const void* a, const void* b);
+
 // Whether text begins with prefix.
 bool TextBegins(const char* text, const char* prefix);
 

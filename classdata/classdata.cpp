@@ -51,17 +51,23 @@ static void AddInput(KeyInputs* key, const char* name, const char* value) {
 }
 
 // A file's identity: its real path, size, times and index, so that a jar
-// rebuilt with the same size and time is told apart.
-static void AddFileIdentity(KeyInputs* key, const char* name, const char* path) {
-    HostFileIdentity identity;
-    memset(&identity, 0, sizeof identity);
-    char* text = HostIdentifyFile(path, &identity)
+// rebuilt with the same size and time is told apart; identity is NULL when
+// nothing is at the path.
+static void AddIdentity(KeyInputs* key, const char* name, const HostFileIdentity* identity) {
+    char* text = identity != NULL
                      ? FormatText("%s|%d|%" PRIu64 "|%" PRId64 "|%" PRId64 "|%" PRIu64 "|%" PRIu64,
-                                  identity.realPath != NULL ? identity.realPath : "", identity.directory ? 1 : 0,
-                                  identity.size, identity.modified, identity.changed, identity.volume, identity.index)
+                                  identity->realPath != NULL ? identity->realPath : "", identity->directory ? 1 : 0,
+                                  identity->size, identity->modified, identity->changed, identity->volume,
+                                  identity->index)
                      : CopyText("missing");
     AddInput(key, name, text);
     free(text);
+}
+
+static void AddFileIdentity(KeyInputs* key, const char* name, const char* path) {
+    HostFileIdentity identity;
+    memset(&identity, 0, sizeof identity);
+    AddIdentity(key, name, HostIdentifyFile(path, &identity) ? &identity : NULL);
     free(identity.realPath);
 }
 
@@ -91,16 +97,16 @@ static void AddClassPathElement(const char* element, void* context) {
     HostFileIdentity identity;
     memset(&identity, 0, sizeof identity);
     bool there = element[0] != '\0' && HostIdentifyFile(element, &identity);
-    free(identity.realPath);
     // Classes in a directory are not archived, and an empty element is the
     // current directory.
     if (element[0] == '\0' || (there && identity.directory)) {
         if (key->ineligible == NULL)
             key->ineligible = FormatText("a directory is on the class path (%s)", element[0] != '\0' ? element : ".");
-        return;
+    } else {
+        AddInput(key, "class-path", element);
+        AddIdentity(key, "class-path-file", there ? &identity : NULL);
     }
-    AddInput(key, "class-path", element);
-    AddFileIdentity(key, "class-path-file", element);
+    free(identity.realPath);
 }
 
 struct JarNames {
@@ -111,10 +117,6 @@ static void CollectJar(const char* name, void* context) {
     *AppendNewItem(&((JarNames*)context)->names) = CopyText(name);
 }
 
-static int CompareTexts(const void* a, const void* b) {
-    return strcmp(*(char* const*)a, *(char* const*)b);
-}
-
 static void AddModulePathElement(const char* element, void* context) {
     KeyInputs* key = (KeyInputs*)context;
     AddInput(key, "module-path", element);
@@ -122,7 +124,7 @@ static void AddModulePathElement(const char* element, void* context) {
     // A directory of modules: each jar in it counts.
     JarNames jars = {{NULL, 0, 0}};
     HostForEachJar(element, CollectJar, &jars);
-    if (jars.names.count > 1) qsort(jars.names.items, jars.names.count, sizeof(char*), CompareTexts);
+    if (jars.names.count > 1) qsort(jars.names.items, jars.names.count, sizeof(char*), CompareTextItems);
     for (size_t i = 0; i < jars.names.count; i++) {
         char* path = FormatText("%s" HOST_FILE_SEPARATOR_TEXT "%s", element, jars.names.items[i]);
         AddFileIdentity(key, "module-path-jar", path);

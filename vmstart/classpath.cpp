@@ -22,10 +22,6 @@ static void CollectJarName(const char* name, void* context) {
     if (IsWildcardJarName(name)) *AppendNewItem((JarNames*)context) = CopyText(name);
 }
 
-static int CompareNames(const void* a, const void* b) {
-    return strcmp(*(char* const*)a, *(char* const*)b);
-}
-
 // Appends the jars the element of length bytes stands for, each after the
 // element's text before its "*"; false, with nothing appended, when the
 // element is no wildcard or its directory holds no jar.
@@ -38,7 +34,7 @@ static bool AppendWildcardJars(TextBuffer* out, const char* element, size_t leng
     JarNames names = {NULL, 0, 0};
     lister(directory, CollectJarName, &names);
     free(directory);
-    if (names.count > 1) qsort(names.items, names.count, sizeof(char*), CompareNames);
+    if (names.count > 1) qsort(names.items, names.count, sizeof(char*), CompareTextItems);
     for (size_t i = 0; i < names.count; i++) {
         if (i > 0) AppendChar(out, pathSeparator);
         AppendText(out, element, prefixLength);

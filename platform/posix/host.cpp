@@ -248,10 +248,6 @@ static bool IsJarName(const char* name) {
     return length >= 4 && strcmp(name + length - 4, ".jar") == 0;
 }
 
-static int CompareNames(const void* a, const void* b) {
-    return strcmp(*(char* const*)a, *(char* const*)b);
-}
-
 // Directory order is arbitrary on POSIX file systems; ascending byte order
 // of the names makes the jars path the same on every machine.
 void HostForEachJar(const char* directory, void (*onJar)(const char* name, void* context),
@@ -267,7 +263,7 @@ void HostForEachJar(const char* directory, void (*onJar)(const char* name, void*
         names[count++] = CopyText(entry->d_name);
     }
     closedir(dir);
-    if (count > 1) qsort(names, count, sizeof(char*), CompareNames);
+    if (count > 1) qsort(names, count, sizeof(char*), CompareTextItems);
     for (size_t i = 0; i < count; i++) {
         onJar(names[i], context);
         free(names[i]);
@@ -342,7 +338,7 @@ void HostForEachInstalledRuntime(void (*onDirectory)(const char* path, void* con
     }
     closedir(dir);
     // Sorted, a directory reached through several links is listed once.
-    if (count > 1) qsort(paths, count, sizeof(char*), CompareNames);
+    if (count > 1) qsort(paths, count, sizeof(char*), CompareTextItems);
     for (size_t i = 0; i < count; i++) {
         if (i == 0 || strcmp(paths[i], paths[i - 1]) != 0) onDirectory(paths[i], context);
     }
