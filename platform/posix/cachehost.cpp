@@ -16,6 +16,7 @@
 #include "base/memory.h"
 #include "base/text.h"
 #include "platform/cachehost.h"
+#include "platform/posix/ownimage.h"
 
 extern char** environ;
 
@@ -157,9 +158,6 @@ static void FreeChildEnvironment(char** envp, int added) {
     free(envp);
 }
 
-// The file this process runs, by which it starts itself again.
-static const char* const ownImage = "/proc/self/exe";
-
 bool HostStartBuilder(const char* variable, const char* value, const char* logPath, unsigned long* pid) {
     int log = open(logPath, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
     if (log < 0) return false;
@@ -199,7 +197,7 @@ bool HostStartBuilder(const char* variable, const char* value, const char* logPa
         // Nothing else of the starter's reaches the builder.
         if (syscall(SYS_close_range, starterFd + 1, ~0U, 0) != 0)
             for (int fd = starterFd + 1; fd < 65536; fd++) close(fd);
-        execve(ownImage, argv, envp);
+        execve(ownImageLink, argv, envp);
         _exit(127);
     }
     close(ends[0]);
@@ -232,7 +230,7 @@ int HostRunSelf(const char* variable, const char* value) {
     char* argv[] = {(char*)"launcher-class-data-dump", NULL};
     pid_t child = fork();
     if (child == 0) {
-        execve(ownImage, argv, envp);
+        execve(ownImageLink, argv, envp);
         _exit(127);
     }
     FreeChildEnvironment(envp, 1);

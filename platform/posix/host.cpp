@@ -19,6 +19,7 @@
 #include "base/memory.h"
 #include "base/text.h"
 #include "platform/host.h"
+#include "platform/posix/ownimage.h"
 
 // ---- The process's start -----------------------------------------------
 
@@ -29,10 +30,8 @@ void HostStartProcess(void) {
 
 // ---- The running executable -------------------------------------------
 
-// /proc/self/exe names the running image even when its path now names
-// another file (an update renamed a new executable into place while the
-// launch started): the launcher reads its own file through it, opened once.
-static const char* const ownImageLink = "/proc/self/exe";
+// The launcher's own file, read through ownImageLink, opened once.
+const char* const ownImageLink = "/proc/self/exe";
 static HostFile* ownImage;
 static bool ownImageAsked;
 
