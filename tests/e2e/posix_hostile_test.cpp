@@ -24,6 +24,17 @@
 
 namespace {
 
+// The launcher at tool with app.jar appended to it.
+void AppendAppJar(const std::string& tool) {
+    WriteFile(tool, ReadFile(BuiltLauncher()) + ReadFile(JavaFixture("app.jar")));
+    ASSERT_EQ(0, chmod(tool.c_str(), 0755));
+}
+
+// A jpif file beside the launcher at tool that runs app.Main with word.
+void WriteAppJpif(const std::string& tool, const std::string& word) {
+    WriteJpif(tool + ".jpif", {JdkHome(), "-cp", JavaFixture("app.jar"), "app.Main", word});
+}
+
 const char kFatal[] = "Fatal exception occurred.  Program will exit.";
 
 
@@ -194,8 +205,7 @@ TEST(PosixHostile, TenThousandArgumentsAllReachMain) {
         std::string tool, expected;
         if (c.embedded) {
             tool = InstallLauncherInJdkCopy(dir, "app");
-            WriteFile(tool, ReadFile(BuiltLauncher()) + ReadFile(JavaFixture("app.jar")));
-            ASSERT_EQ(0, chmod(tool.c_str(), 0755));
+            AppendAppJar(tool);
             expected = AppOutput(appArgs, tool, tool);
         } else {
             tool = InstallLauncher(dir);
@@ -230,8 +240,7 @@ TEST(PosixHostile, UnreadableJpifFileCountsAsNone) {
         std::string dir = Real(NewTestDir("hostileunread"));
         std::string tool = InstallLauncherInJdkCopy(dir, "app");
         if (c.appendedJar) {
-            WriteFile(tool, ReadFile(BuiltLauncher()) + ReadFile(JavaFixture("app.jar")));
-            ASSERT_EQ(0, chmod(tool.c_str(), 0755));
+            AppendAppJar(tool);
         }
         std::string jpif = dir + "/jdk/bin/app.jpif";
         WriteJpif(jpif, {JdkHome(), "-cp", JavaFixture("app.jar"), "app.Main", "from jpif"});
@@ -277,10 +286,9 @@ TEST(PosixHostile, ExecutableWhoseFileIsGoneIsStillItself) {
         std::string dir = Real(NewTestDir("hostiledeleted"));
         std::string tool = InstallLauncherInJdkCopy(dir, "app");
         if (c.appendedJar) {
-            WriteFile(tool, ReadFile(BuiltLauncher()) + ReadFile(JavaFixture("app.jar")));
-            ASSERT_EQ(0, chmod(tool.c_str(), 0755));
+            AppendAppJar(tool);
         } else {
-            WriteJpif(tool + ".jpif", {JdkHome(), "-cp", JavaFixture("app.jar"), "app.Main", "own"});
+            WriteAppJpif(tool, "own");
         }
         // A file under the kernel's name is not the one read.
         WriteJpif(tool + " (deleted).jpif", {JdkHome(), "-cp", JavaFixture("app.jar"), "app.Main", "r"});
@@ -328,10 +336,9 @@ TEST(PosixHostile, ExecutableReplacedWhileItStartsRunsTheVersionItStartedAs) {
         std::string dir = Real(NewTestDir("hostilereplaced"));
         std::string tool = InstallLauncherInJdkCopy(dir, "app");
         if (c.appendedJar) {
-            WriteFile(tool, ReadFile(BuiltLauncher()) + ReadFile(JavaFixture("app.jar")));
-            ASSERT_EQ(0, chmod(tool.c_str(), 0755));
+            AppendAppJar(tool);
         } else {
-            WriteJpif(tool + ".jpif", {JdkHome(), "-cp", JavaFixture("app.jar"), "app.Main", "old"});
+            WriteAppJpif(tool, "old");
         }
         std::string hold = dir + "/hold";
         MakeDir(hold);
