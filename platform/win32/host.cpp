@@ -78,6 +78,16 @@ char* ExactCodePageText(const WCHAR* text) {
     return written;
 }
 
+// The system's words for an error code in text (size bytes), without the
+// line break and blanks they end in; false, text empty, when it has none.
+static bool SystemErrorText(DWORD code, char* text, DWORD size) {
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, code, 0, text,
+                                  size, NULL);
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == ' ')) length--;
+    text[length] = '\0';
+    return length > 0;
+}
+
 unsigned HostCodePage(void) {
     return GetACP();
 }
@@ -494,13 +504,9 @@ bool HostRunOnNewThread(size_t stackSize, void (*run)(void* context), void* cont
     HANDLE thread = CreateThread(NULL, stackSize, StartThread, &start, STACK_SIZE_PARAM_IS_A_RESERVATION, NULL);
     if (thread == NULL) {
         DWORD code = GetLastError();
-        DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, code, 0,
-                                      threadErrorText, sizeof threadErrorText, NULL);
-        while (length > 0 && (threadErrorText[length - 1] == '\n' || threadErrorText[length - 1] == '\r' ||
-                              threadErrorText[length - 1] == ' '))
-            length--;
-        threadErrorText[length] = '\0';
-        *error = length > 0 ? threadErrorText : FormatText("system error %lu", (unsigned long)code);
+        *error = SystemErrorText(code, threadErrorText, sizeof threadErrorText)
+                     ? threadErrorText
+                     : FormatText("system error %lu", (unsigned long)code);
         return false;
     }
     WaitForSingleObject(thread, INFINITE);
@@ -520,12 +526,7 @@ void* HostLoadLibrary(const char* path) {
     HMODULE library = LoadLibraryExA(path, NULL, HostIsFullPath(path) ? LOAD_WITH_ALTERED_SEARCH_PATH : 0);
     if (library == NULL) {
         loadErrorCode = GetLastError();
-        DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL,
-                                      loadErrorCode, 0, loadErrorText, sizeof loadErrorText, NULL);
-        while (length > 0 && (loadErrorText[length - 1] == '\n' || loadErrorText[length - 1] == '\r' ||
-                              loadErrorText[length - 1] == ' '))
-            length--;
-        loadErrorText[length] = '\0';
+        SystemErrorText(loadErrorCode, loadErrorText, sizeof loadErrorText);
     }
     return (void*)library;
 }
