@@ -314,7 +314,7 @@ std::string MergedStreams(const StubLaunch& launch) {
     // Lays the case out (running it once, which also sets the rig up).
     StubOutcome layout = RunStubLaunch("merged", launch);
     ProcessSpec spec;
-    spec.argv = {"sh", "-c", "exec \"$@\" 2>&1", "sh", "wine", layout.tool};
+    spec.argv = {"sh", "-c", "exec \"$@\" 2>&1", "sh", WineLoaderFor(layout.tool), layout.tool};
     spec.argv.insert(spec.argv.end(), launch.args.begin(), launch.args.end());
     spec.searchPath = true;
     spec.cwd = layout.dir;

@@ -30,7 +30,7 @@ std::string Interleaved(const std::string& out, const std::string& err, const st
 std::string BothInOneFile(const std::string& tool, const std::vector<std::string>& args,
                           const std::string& cwd, bool trace, const std::string& file) {
     ProcessSpec spec;
-    spec.argv = {"wine", tool};
+    spec.argv = {WineLoaderFor(tool), tool};
     spec.argv.insert(spec.argv.end(), args.begin(), args.end());
     spec.searchPath = true;
     spec.cwd = cwd;

@@ -347,15 +347,17 @@ bool IsPe32Plus(const std::string& path) {
          word(pe + 24, 2) == 0x20b;
 }
 
-// The loader to start a program with. `wine` is Wine's 32-bit loader, which hands a 64-bit
-// program over to the 64-bit loader through start.exe and ShellExecuteEx; that hop refuses a
-// path of 260 characters or more. In a win64 prefix a 64-bit program is started by the 64-bit
-// loader directly.
-std::string Loader(const WineSpec& run) {
-  if (WineRigArch() != "win64" || !IsPe32Plus(ProgramFile(run))) return "wine";
+}  // namespace
+
+std::string WineLoaderFor(const std::string& file) {
+  if (WineRigArch() != "win64" || !IsPe32Plus(file)) return "wine";
   const char* debian = "/usr/lib/wine/wine64";
   return access(debian, X_OK) == 0 ? debian : "wine64";
 }
+
+namespace {
+
+std::string Loader(const WineSpec& run) { return WineLoaderFor(ProgramFile(run)); }
 
 }  // namespace
 

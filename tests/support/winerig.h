@@ -105,6 +105,13 @@ struct WineSpec {
 
 WineResult RunWine(const WineSpec& run);
 
+// The loader that starts the program in this Unix file: `wine`, or in a win64 prefix for a
+// PE32+ image the 64-bit loader itself. `wine` would hand such a program over through
+// start.exe and ShellExecuteEx, a hop that refuses long paths and, under load, now and then
+// fails on its own ("ShellExecuteEx failed: Internal error."). A test that starts a program
+// without RunWine (to join its streams, say) starts it with this.
+std::string WineLoaderFor(const std::string& file);
+
 // Splits a stderr captured under the rig into the fields above (everything but status and out).
 void ParseWineErr(const std::string& rawErr, WineResult& result);
 
