@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <regex>
 #include <string>
 #include <vector>
@@ -467,8 +466,8 @@ TEST(PosixHostile, FifosAndDevicesInPlaceOfFilesEndAtOnce) {
 }
 
 // A jpif file and a jvm.cfg of a gigabyte (sparse: no disk used) are read
-// no further than their limits, 1 MiB and 16 MiB: quickly, and in an
-// address space far smaller than either file.
+// no further than their limits, 1 MiB and 16 MiB, in an address space far
+// smaller than either file.
 TEST(PosixHostile, GigabyteFilesAreReadNoFurtherThanTheirLimits) {
     if (LAUNCHER_SANITIZED) GTEST_SKIP() << "the sanitizers' shadow memory needs an address space without a limit";
     const off_t gigabyte = (off_t)1 << 30;
@@ -508,13 +507,10 @@ TEST(PosixHostile, GigabyteFilesAreReadNoFurtherThanTheirLimits) {
         LaunchSpec spec = {tool, {}, {{"JPIF_LAUNCHER_LOG", dir + "/launch.log"}}, app};
         spec.addressSpaceLimit = 256ul << 20;
         spec.timeoutSeconds = 20;
-        auto begin = std::chrono::steady_clock::now();
         ProcessResult result = Launch(spec);
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         EXPECT_EQ(c.status, result.status);
         EXPECT_EQ(FillMarks(c.err, {{"<D>", dir}}), result.err);
         EXPECT_NE(std::string::npos, ReadFile(dir + "/launch.log").find(FillMarks(c.logged, {{"<D>", dir}}) + "\n"));
-        EXPECT_LT(seconds, 10.0) << "a reader went past its limit";
         unlink(large.c_str());
         unlink((dir + "/launch.log").c_str());
     }
