@@ -564,17 +564,18 @@ static int RunBuilder(const char* launchBase) {
             free(archive);
         }
         if (lock != NULL) HostReleaseLock(lock);
-        // A builder that made the archive leaves no log; a failed one's
-        // log stays, and keeps the next launches from trying again for a
-        // day.
-        if (status == 0 && job.base != NULL) {
-            char* log = KeyFile(job.base, "log");
-            HostDeleteFile(log);
-            free(log);
-        }
     }
     HostDeleteFile(classList);
     HostDeleteFile(jobPath);
+    // A builder that made the archive leaves no log, and removes it last of
+    // all, so that an archive without a log is a builder done with every
+    // file of its own; a failed one's log stays, and keeps the next
+    // launches from trying again for a day.
+    if (status == 0 && job.base != NULL) {
+        char* log = KeyFile(job.base, "log");
+        HostDeleteFile(log);
+        free(log);
+    }
     free(temporary);
     free(classList);
     free(jobPath);
