@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -115,6 +116,37 @@ pid_t StartProcess(const ProcessSpec& run, int stdinFd, int stdoutFd, int stderr
   return pid;
 }
 
+namespace {
+
+// Whether the line at text[at] is a HotSpot warning about its performance-data file, such as
+// "[0.006s][warning][perf,memops] Cannot use file /tmp/hsperfdata_root/30559 because it is
+// locked by another process (errno = 11)".
+bool IsPerfDataWarning(const std::string& text, size_t at) {
+  if (text.compare(at, 1, "[") != 0) return false;
+  size_t close = at + 1;
+  while (close < text.size() && (std::isdigit((unsigned char)text[close]) || text[close] == '.')) close++;
+  const std::string rest = "s][warning][perf,memops] ";
+  return close > at + 1 && text.compare(close, rest.size(), rest) == 0;
+}
+
+// text without such warnings. Every VM of the machine shares /tmp/hsperfdata_<user>, and a VM
+// that starts while another VM's clean-up of that directory holds its file for a moment writes
+// one, with java as with the launcher: under the tests' parallel load a few launches in a run
+// meet it. It says nothing about the program under test.
+void DropPerfDataWarnings(std::string& text) {
+  std::string kept;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    if (!IsPerfDataWarning(text, at)) kept.append(text, at, end - at);
+    at = end;
+  }
+  text.swap(kept);
+}
+
+}  // namespace
+
 ProcessResult RunProcess(const ProcessSpec& run) {
   ProcessResult result;
   int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -195,6 +227,8 @@ ProcessResult RunProcess(const ProcessSpec& run) {
     readSome(streamsOpen ? 50 : 5);
   }
   for (auto& s : streams) if (s.fd >= 0) close(s.fd);
+  DropPerfDataWarnings(result.out);
+  DropPerfDataWarnings(result.err);
   result.err += note;
   return result;
 }

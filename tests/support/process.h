@@ -32,7 +32,10 @@ struct ProcessSpec {
 };
 
 // Runs the program with stdin from /dev/null, stdout and stderr captured separately, in a process
-// group of its own; waits for it to exit and for both streams to close.
+// group of its own; waits for it to exit and for both streams to close. HotSpot's warnings about
+// its shared performance-data file ("[0.006s][warning][perf,memops] Cannot use file
+// /tmp/hsperfdata_root/... because it is locked by another process") are left out of both: a
+// VM writes one now and then when many start at once, whoever starts it.
 ProcessResult RunProcess(const ProcessSpec& run);
 
 // Lower level: starts the program in a process group of its own with the given descriptors as its

@@ -36,6 +36,22 @@ TEST(RunProcess, ExitStatusAndSeparateStreams) {
   EXPECT_EQ(r.err, "err1\n");
 }
 
+TEST(RunProcess, LeavesOutOnlyTheVmsPerfDataWarningLines) {
+  const std::string warning =
+      "[0.006s][warning][perf,memops] Cannot use file /tmp/hsperfdata_root/30559 because it is "
+      "locked by another process (errno = 11)";
+  // Near misses stay: another tag, another level, a line that only holds the text.
+  const std::string kept =
+      "a\n[0.006s][warning][cds] x\n[0.1s][info][perf,memops] y\nz " + warning + "\n";
+  ProcessSpec p = Sh("printf '%s\\n' \"$1\"; printf '%s' \"$2\"; printf '%s\\nb' \"$1\"; "
+                     "printf '%s\\n%s' \"$1\" \"$1\" >&2");
+  p.argv.insert(p.argv.end(), {"sh", warning, kept});
+  ProcessResult r = RunProcess(p);
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(kept + "b", r.out);
+  EXPECT_EQ("", r.err);  // a last line without its line feed goes too
+}
+
 TEST(RunProcess, KilledBySignalGives128PlusSignal) {
   EXPECT_EQ(RunProcess(Sh("kill -TERM $$")).status, 128 + SIGTERM);
 }
