@@ -86,11 +86,7 @@ TEST(WineBuild, OneAppendedByteSwitchesToEmbeddedJarMode) {
 }
 
 TEST(WineBuild, VersionRecordAndIconReadBackThroughTheSystem) {
-    WineSpec read;
-    read.program = ResReadTool();
-    read.args = {WinePath(BuiltWinLauncher())};
-    read.relay = false;
-    WineResult result = RunWine(read);
+    WineResult result = ResRead({WinePath(BuiltWinLauncher())});
     EXPECT_EQ(0, result.status) << result.err;
     EXPECT_EQ(Crlf("fixed=1.0.0.0 type=1\n"
                    "FileDescription=Java application launcher\n"
@@ -106,11 +102,7 @@ TEST(WineBuild, VersionRecordAndIconReadBackThroughTheSystem) {
 // the executable: byte for byte the source file, and in it each element
 // the launcher relies on.
 TEST(WineBuild, ManifestReadBackThroughTheSystem) {
-    WineSpec read;
-    read.program = ResReadTool();
-    read.args = {"--manifest", WinePath(BuiltWinLauncher())};
-    read.relay = false;
-    WineResult result = RunWine(read);
+    WineResult result = ResRead({"--manifest", WinePath(BuiltWinLauncher())});
     ASSERT_EQ(0, result.status) << result.err;
     const std::string& manifest = result.out;
     EXPECT_EQ(ReadFile(std::string(SOURCE_DIR) + "/platform/win32/resources/launcher.manifest"), manifest);
@@ -177,11 +169,7 @@ std::string PlainSizeRecord(uint32_t size) {
 }
 
 TEST(WineBuild, PlainSizeRecordReadBackThroughTheSystem) {
-    WineSpec read;
-    read.program = ResReadTool();
-    read.args = {"--rcdata", "PLAINSIZE", WinePath(BuiltWinLauncher())};
-    read.relay = false;
-    WineResult result = RunWine(read);
+    WineResult result = ResRead({"--rcdata", "PLAINSIZE", WinePath(BuiltWinLauncher())});
     EXPECT_EQ(0, result.status) << result.err;
     EXPECT_EQ(Crlf("rcdata=" + Hex(PlainSizeRecord((uint32_t)RecordedWinPlainSize())) + "\n"), result.out);
 }

@@ -63,6 +63,15 @@ std::string ResReadTool() {
     return WinBuildDir() + "/fixtures/resread.exe";
 }
 
+WineResult ResRead(const std::vector<std::string>& args) {
+    WineSpec read;
+    read.program = ResReadTool();
+    read.args = args;
+    read.relay = false;
+    read.speaksWhenItFails = true;  // it ends with 0 or 2, and writes before either
+    return RunWine(read);
+}
+
 std::string StubVm(const std::string& variant) {
     return WinBuildDir() + "/fixtures/stubjvm/" + variant + "/jvm.dll";
 }

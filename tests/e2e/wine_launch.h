@@ -31,6 +31,9 @@ bool WinBuildGiven(const std::string& arch);  // whether the tests were given th
 std::string BuiltWinLauncher();            // <build>/<variant>.exe
 long RecordedWinPlainSize();               // <build>/<variant>.plainsize
 std::string ResReadTool();                 // fixtures/resread.exe
+// resread.exe run with these arguments (no relay trace): what the system's
+// resource and version functions read from an executable.
+WineResult ResRead(const std::vector<std::string>& args);
 std::string StubVm(const std::string& variant = "full");  // fixtures/stubjvm/<variant>/jvm.dll
 std::string RegSetTool();                  // fixtures/regset.exe
 std::string SpawnTool();                   // fixtures/spawn.exe

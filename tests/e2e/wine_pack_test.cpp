@@ -57,16 +57,9 @@ PackResult RunPack(const Packer& packer, const std::vector<std::string>& args) {
     spec.program = WinBuildDir("win64") + "/launcher-pack.exe";
     for (const std::string& arg : args) spec.args.push_back(!arg.empty() && arg[0] == '/' ? WinePath(arg) : arg);
     spec.relay = false;
+    spec.speaksWhenItFails = true;
     WineResult result = RunWine(spec);
     return {result.status, WithoutCr(result.out), WithoutCr(result.err)};
-}
-
-WineResult ResRead(const std::vector<std::string>& args) {
-    WineSpec read;
-    read.program = ResReadTool();
-    read.args = args;
-    read.relay = false;
-    return RunWine(read);
 }
 
 std::string PlainSizeRecordHex(size_t size) {

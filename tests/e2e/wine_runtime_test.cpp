@@ -56,6 +56,7 @@ void RegSet(const std::string& subkey, const std::string& name, const std::strin
     s.program = RegSetTool();
     s.args = {subkey, name, type, Hex(bytes)};
     s.relay = false;
+    s.speaksWhenItFails = true;
     WineResult r = RunWine(s);
     ASSERT_EQ(0, r.status) << r.out << r.err;
 }

@@ -69,6 +69,7 @@ void SetRecords(const std::string& dir, const std::vector<Record>& records) {
     import.args = {"import", WinePath(file)};
     if (LauncherRegView() == WineRegView::k64) import.args.push_back("/reg:64");
     import.relay = false;
+    import.speaksWhenItFails = true;
     WineResult result = RunWine(import);
     ASSERT_EQ(0, result.status) << result.out << result.rawErr;
 }

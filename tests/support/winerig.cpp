@@ -375,7 +375,8 @@ WineResult RunWine(const WineSpec& run) {
   p.unsetEnv.insert(p.unsetEnv.end(), {"DISPLAY", "WAYLAND_DISPLAY"});
   p.timeoutSeconds = run.timeoutSeconds;
   // A program traced with +relay writes trace lines from its first call into a system library
-  // on, so a run that ends with status 1 and not one byte on either stream never ran at all.
+  // on, so a run that ends with status 1 and not one byte on either stream never ran at all;
+  // so does one of a program that speaksWhenItFails, traced or not.
   // Under load Wine's loader now and then ends so, silently (seen about once in a few thousand
   // starts on a busy two-core machine, in win64 prefixes); such a start is tried again, at most
   // twice, and the test's own stderr says so. The same failure seen from spawn.exe, which
@@ -384,7 +385,8 @@ WineResult RunWine(const WineSpec& run) {
   ProcessResult pr;
   for (int attempt = 1;; ++attempt) {
     pr = RunProcess(p);
-    bool silentEnd = run.relay && pr.status == 1 && pr.out.empty() && pr.err.empty();
+    bool silentEnd = (run.relay || run.speaksWhenItFails) && pr.status == 1 && pr.out.empty() &&
+                     pr.err.empty();
     bool spawnLost = pr.status == 232 && pr.out.empty() &&
                      pr.err.find("spawn: CreateProcessA failed: error 1359") != std::string::npos;
     if (!(silentEnd || spawnLost) || attempt == 3) break;
@@ -426,6 +428,7 @@ void WineRegAdd(const std::string& key, const std::string& value, const std::str
   s.args.insert(s.args.end(), {"/t", type, "/d", data, "/f"});
   AddViewOption(s.args, view);
   s.relay = false;
+  s.speaksWhenItFails = true;
   WineResult r = RunWine(s);
   if (r.status != 0) {
     throw std::runtime_error("WineRegAdd " + key + " " + value + ": status " +
@@ -439,6 +442,7 @@ void WineRegDelete(const std::string& key, WineRegView view) {
   s.args = {"delete", key, "/f"};
   AddViewOption(s.args, view);
   s.relay = false;
+  s.speaksWhenItFails = true;
   RunWine(s);
 }
 

@@ -100,6 +100,10 @@ struct WineSpec {
                                                          // WINEDEBUG included)
   std::vector<std::string> unsetEnv;
   bool relay = true;  // WINEDEBUG=-all,+relay (needed for boxes); else -all
+  // The program writes to a stream whenever it ends with status 1 (reg, the rig's own tools, the
+  // pack command): such an end without a byte on either stream is Wine's loader losing the start
+  // (see RunWine), with or without relay, and the start is tried again.
+  bool speaksWhenItFails = false;
   int timeoutSeconds = 120;
 };
 
