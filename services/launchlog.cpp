@@ -81,7 +81,6 @@ static bool NamesSecret(const char* name, size_t length) {
     return false;
 }
 
-// Whether text begins with prefix.
 const char* MaskedOption(const char* text) {
     const char* equals = strchr(text, '=');
     if (equals == NULL) return text;
