@@ -147,8 +147,9 @@ static int OpenRegularFile(const char* path) {
         return -1;
     }
     struct stat status;
-    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        openRefusal = FileKind(status.st_mode);
+    bool examined = fstat(descriptor, &status) == 0;
+    if (!examined || !S_ISREG(status.st_mode)) {
+        openRefusal = examined ? FileKind(status.st_mode) : strerror(errno);
         close(descriptor);
         return -1;
     }
