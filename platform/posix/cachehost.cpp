@@ -16,7 +16,7 @@
 #include "base/memory.h"
 #include "base/text.h"
 #include "platform/cachehost.h"
-#include "platform/posix/ownimage.h"
+#include "platform/posix/hostshared.h"
 
 extern char** environ;
 
@@ -63,20 +63,10 @@ bool HostCreateFileExclusively(const char* path) {
     return true;
 }
 
-// Writes all of the bytes; false when not all reached the file.
-static bool WriteAll(int descriptor, const void* bytes, size_t length) {
-    for (size_t done = 0; done < length;) {
-        ssize_t written = write(descriptor, (const char*)bytes + done, length - done);
-        if (written <= 0) return false;
-        done += (size_t)written;
-    }
-    return true;
-}
-
 bool HostWriteFileWhole(const char* path, const void* bytes, size_t length) {
     char* temporary = FormatText("%s.%lu.tmp", path, (unsigned long)getpid());
     int descriptor = open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    bool written = descriptor >= 0 && WriteAll(descriptor, bytes, length);
+    bool written = descriptor >= 0 && WriteEveryByte(descriptor, bytes, length);
     if (descriptor >= 0) written = close(descriptor) == 0 && written;
     written = written && rename(temporary, path) == 0;
     if (!written) unlink(temporary);

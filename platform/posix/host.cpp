@@ -19,7 +19,7 @@
 #include "base/memory.h"
 #include "base/text.h"
 #include "platform/host.h"
-#include "platform/posix/ownimage.h"
+#include "platform/posix/hostshared.h"
 
 // ---- The process's start -----------------------------------------------
 
@@ -453,15 +453,19 @@ size_t HostLoadedVmLibraryPath(char* buffer, size_t size) {
 
 // ---- User interface ---------------------------------------------------
 
+bool WriteEveryByte(int descriptor, const void* bytes, size_t length) {
+    for (size_t done = 0; done < length;) {
+        ssize_t written = write(descriptor, (const char*)bytes + done, length - done);
+        if (written <= 0) return false;
+        done += (size_t)written;
+    }
+    return true;
+}
+
 // One write, so that the message cannot be torn apart by other output.
 void HostShowMessageBox(const char* text, const char* title) {
     char* line = FormatText("%s: %s\n", title, text);
-    size_t length = strlen(line);
-    for (size_t done = 0; done < length;) {
-        ssize_t written = write(2, line + done, length - done);
-        if (written <= 0) break;
-        done += (size_t)written;
-    }
+    WriteEveryByte(2, line, strlen(line));
     free(line);
 }
 

@@ -8,6 +8,7 @@
 #include "base/bytes.h"
 #include "base/memory.h"
 #include "platform/packhost.h"
+#include "platform/posix/hostshared.h"
 
 struct HostNewFile {
     int descriptor;
@@ -22,12 +23,7 @@ HostNewFile* HostCreateNewFile(const char* path, bool executable) {
 }
 
 bool HostWriteNewFile(HostNewFile* file, const void* bytes, size_t size) {
-    for (size_t done = 0; done < size;) {
-        ssize_t written = write(file->descriptor, (const char*)bytes + done, size - done);
-        if (written <= 0) return false;
-        done += (size_t)written;
-    }
-    return true;
+    return WriteEveryByte(file->descriptor, bytes, size);
 }
 
 bool HostCloseNewFile(HostNewFile* file) {

@@ -8,7 +8,7 @@
 #include "base/memory.h"
 #include "base/text.h"
 #include "platform/cachehost.h"
-#include "platform/win32/hosttext.h"
+#include "platform/win32/hostshared.h"
 
 static int64_t FileTimeValue(FILETIME time) {
     return (int64_t)(((uint64_t)time.dwHighDateTime << 32) | time.dwLowDateTime);
@@ -110,13 +110,7 @@ bool HostRenameFile(const char* from, const char* to) {
 bool HostWriteFileWhole(const char* path, const void* bytes, size_t length) {
     char* temporary = FormatText("%s.%lu.tmp", path, (unsigned long)GetCurrentProcessId());
     HANDLE file = CreateForWriting(temporary, CREATE_ALWAYS);
-    bool written = file != INVALID_HANDLE_VALUE;
-    for (size_t done = 0; written && done < length;) {
-        DWORD part = length - done > 0x10000000 ? 0x10000000 : (DWORD)(length - done);
-        DWORD wrote = 0;
-        written = WriteFile(file, (const char*)bytes + done, part, &wrote, NULL) != 0 && wrote == part;
-        done += wrote;
-    }
+    bool written = file != INVALID_HANDLE_VALUE && WriteEveryByte(file, bytes, length);
     if (file != INVALID_HANDLE_VALUE) written = CloseHandle(file) != 0 && written;
     written = written && HostRenameFile(temporary, path);
     if (!written) HostDeleteFile(temporary);

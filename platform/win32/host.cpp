@@ -16,7 +16,7 @@
 #include "base/memory.h"
 #include "base/text.h"
 #include "platform/host.h"
-#include "platform/win32/hosttext.h"
+#include "platform/win32/hostshared.h"
 #include "platform/win32/variant.h"
 
 // ---- The process's start -----------------------------------------------
@@ -163,6 +163,17 @@ const WCHAR* OwnWidePath(void) {
         }
     }
     return ownWidePath;
+}
+
+bool WriteEveryByte(HANDLE file, const void* bytes, size_t length) {
+    for (size_t done = 0; done < length;) {
+        // One write takes at most what a DWORD counts; 1 GiB at a time.
+        DWORD part = length - done > 0x40000000u ? 0x40000000u : (DWORD)(length - done);
+        DWORD written = 0;
+        if (!WriteFile(file, (const char*)bytes + done, part, &written, NULL) || written == 0) return false;
+        done += written;
+    }
+    return true;
 }
 
 size_t HostExecutablePath(char* buffer, size_t size) {
@@ -573,13 +584,7 @@ static void WriteMessageLine(const char* text, const char* title) {
     HANDLE standardError = GetStdHandle(STD_ERROR_HANDLE);
     if (standardError == NULL || standardError == INVALID_HANDLE_VALUE) return;
     char* line = FormatText("%s: %s\n", title, text);
-    size_t length = strlen(line);
-    for (size_t done = 0; done < length;) {
-        DWORD written = 0;
-        if (!WriteFile(standardError, line + done, (DWORD)(length - done), &written, NULL) || written == 0)
-            break;
-        done += written;
-    }
+    WriteEveryByte(standardError, line, strlen(line));
     free(line);
 }
 

@@ -6,6 +6,7 @@
 #include "base/bytes.h"
 #include "base/memory.h"
 #include "platform/packhost.h"
+#include "platform/win32/hostshared.h"
 #include "platform/win32/variant.h"
 
 // The host functions of the launcher that the pack command links write
@@ -25,14 +26,7 @@ HostNewFile* HostCreateNewFile(const char* path, bool) {
 }
 
 bool HostWriteNewFile(HostNewFile* file, const void* bytes, size_t size) {
-    for (size_t done = 0; done < size;) {
-        DWORD chunk = size - done > 0x40000000u ? 0x40000000u : (DWORD)(size - done);
-        DWORD written = 0;
-        if (!WriteFile(file->handle, (const char*)bytes + done, chunk, &written, NULL) || written == 0)
-            return false;
-        done += written;
-    }
-    return true;
+    return WriteEveryByte(file->handle, bytes, size);
 }
 
 bool HostCloseNewFile(HostNewFile* file) {

@@ -1,8 +1,8 @@
-// Paths and texts as the Windows host converts them, shared by host.cpp and
-// cachehost.cpp: one way from the process's code page to the path the
-// system's file functions take, and one back.
-#ifndef HOSTTEXT_H
-#define HOSTTEXT_H
+// What the files of the Windows host share: one way from the process's
+// code page to the path the system's file functions take, and one back;
+// the executable's own path; and the one way bytes are written whole.
+#ifndef HOSTSHARED_H
+#define HOSTSHARED_H
 
 #include <windows.h>
 
@@ -18,5 +18,9 @@ char* ExactCodePageText(const WCHAR* text);
 // The executable's own path in UTF-16, asked of the system once; empty
 // when it cannot tell it.
 const WCHAR* OwnWidePath(void);
+
+// Writes all length bytes to file, however many writes that takes; false
+// when a write fails or writes nothing.
+bool WriteEveryByte(HANDLE file, const void* bytes, size_t length);
 
 #endif
