@@ -35,10 +35,14 @@ bool ReadJarFileEntry(const char* path, const char* name, uint32_t limit, TextBu
     return true;
 }
 
+bool ReadJarFileManifest(const char* path, TextBuffer* manifest, JarEntryRead* result) {
+    return ReadJarFileEntry(path, JAR_MANIFEST_NAME, maxManifestSize, manifest, result);
+}
+
 int JarMainClassJavaVersion(const char* path) {
     TextBuffer manifest = {NULL, 0, 0};
     JarEntryRead read = jarDamaged;
-    if (!ReadJarFileEntry(path, JAR_MANIFEST_NAME, maxManifestSize, &manifest, &read) || read != jarEntryRead) {
+    if (!ReadJarFileManifest(path, &manifest, &read) || read != jarEntryRead) {
         free(manifest.text);
         return 0;
     }

@@ -15,6 +15,9 @@
 // the file cannot be opened (*result is then not set).
 bool ReadJarFileEntry(const char* path, const char* name, uint32_t limit, TextBuffer* bytes, JarEntryRead* result);
 
+// ReadJarFileEntry of the jar's manifest, with the manifest's limit.
+bool ReadJarFileManifest(const char* path, TextBuffer* manifest, JarEntryRead* result);
+
 // The Java version the jar at path says it needs by its main class: the
 // major version of the class file its manifest's Main-Class names, less 44
 // (5 for 49, 8 for 52, 17 for 61, 25 for 69). 0 when the jar, its

@@ -1,5 +1,6 @@
-// Reading a jar's manifest entry: the ZIP structures a jar is made of, read
-// from its end, and zlib's raw inflate for a deflated entry.
+// Reading one entry of a jar (its manifest, its main class): the ZIP
+// structures a jar is made of, read from its end, and zlib's raw inflate
+// for a deflated entry.
 #include "jar/jarfile.h"
 
 #include <stdint.h>
@@ -82,7 +83,7 @@ struct EntryName {
 };
 
 // What the central directory says of the entry.
-struct ManifestEntry {
+struct CentralEntry {
     uint16_t flags;
     uint16_t method;
     uint32_t crc;
@@ -131,8 +132,8 @@ static bool FindCentralDirectory(JarReader* reader, CentralDirectory* directory)
 
 // Walks the central directory from entry to entry, which must lead exactly
 // to the end record, and notes the first entry of the name.
-static bool FindManifestEntry(JarReader* reader, const CentralDirectory* directory, const EntryName* wanted,
-                              bool* found, ManifestEntry* entry) {
+static bool FindCentralEntry(JarReader* reader, const CentralDirectory* directory, const EntryName* wanted,
+                             bool* found, CentralEntry* entry) {
     *found = false;
     uint64_t at = directory->start;
     for (unsigned i = 0; i < directory->entryCount; i++) {
@@ -144,7 +145,7 @@ static bool FindManifestEntry(JarReader* reader, const CentralDirectory* directo
             (uint64_t)centralHeaderSize + nameLength + ReadLe16(header + 30) + ReadLe16(header + 32);
         if (directory->end - at < entryLength) return false;
         if (!*found && nameLength == wanted->length) {
-            ManifestEntry candidate;
+            CentralEntry candidate;
             candidate.flags = ReadLe16(header + 8);
             candidate.method = ReadLe16(header + 10);
             candidate.crc = ReadLe32(header + 16);
@@ -172,7 +173,7 @@ static bool FindManifestEntry(JarReader* reader, const CentralDirectory* directo
 // Checks the entry's local header against the central directory and
 // returns where its data begins.
 static bool FindEntryData(JarReader* reader, const CentralDirectory* directory, const EntryName* wanted,
-                          const ManifestEntry* entry, uint64_t* dataStart) {
+                          const CentralEntry* entry, uint64_t* dataStart) {
     if (directory->start - entry->localHeader < localHeaderSize) return false;
     const unsigned char* header = ReadJarBytes(reader, entry->localHeader, localHeaderSize);
     if (header == NULL || ReadLe32(header) != localHeaderMark) return false;
@@ -207,14 +208,14 @@ static void FreeForZlib(voidpf opaque, voidpf block) {
 }
 
 // Appends the stored data of size bytes at start.
-static bool CopyStored(JarReader* reader, uint64_t start, uint32_t size, TextBuffer* manifest, uLong* crc) {
+static bool CopyStored(JarReader* reader, uint64_t start, uint32_t size, TextBuffer* out, uLong* crc) {
     uint64_t done = 0;
     while (done < size) {
         size_t count = size - done < reader->capacity ? (size_t)(size - done) : reader->capacity;
         const unsigned char* bytes = ReadJarBytes(reader, start + done, count);
         if (bytes == NULL) return false;
         *crc = crc32(*crc, bytes, (uInt)count);
-        AppendText(manifest, (const char*)bytes, count);
+        AppendText(out, (const char*)bytes, count);
         done += count;
     }
     return true;
@@ -222,7 +223,7 @@ static bool CopyStored(JarReader* reader, uint64_t start, uint32_t size, TextBuf
 
 // Inflates the deflated data at start, which must be exactly the entry's
 // compressed size and make exactly its size.
-static bool Inflate(JarReader* reader, uint64_t start, const ManifestEntry* entry, TextBuffer* manifest,
+static bool Inflate(JarReader* reader, uint64_t start, const CentralEntry* entry, TextBuffer* out,
                     uLong* crc) {
     z_stream stream;
     memset(&stream, 0, sizeof stream);
@@ -250,7 +251,7 @@ static bool Inflate(JarReader* reader, uint64_t start, const ManifestEntry* entr
         size_t count = sizeof output - stream.avail_out;
         if (count > entry->size - made) break;
         *crc = crc32(*crc, output, (uInt)count);
-        AppendText(manifest, (const char*)output, count);
+        AppendText(out, (const char*)output, count);
         made += count;
         if (status == Z_STREAM_END) {
             sound = made == entry->size && stream.avail_in == 0 && unread == 0;
@@ -273,11 +274,11 @@ JarEntryRead ReadJarEntry(const ByteSource* source, const char* name, uint32_t l
     reader.windowStart = 0;
     reader.windowLength = 0;
     CentralDirectory directory;
-    ManifestEntry entry;
+    CentralEntry entry;
     uint64_t dataStart = 0;
     bool found = false;
     JarEntryRead result = jarDamaged;
-    if (FindCentralDirectory(&reader, &directory) && FindManifestEntry(&reader, &directory, &wanted, &found, &entry)) {
+    if (FindCentralDirectory(&reader, &directory) && FindCentralEntry(&reader, &directory, &wanted, &found, &entry)) {
         if (!found) {
             result = jarEntryMissing;
         } else if ((entry.flags & encryptedFlags) == 0 && entry.size > limit) {
@@ -302,12 +303,8 @@ JarEntryRead ReadJarEntry(const ByteSource* source, const char* name, uint32_t l
     return result;
 }
 
-JarEntryRead ReadJarManifestEntry(const ByteSource* source, TextBuffer* manifest) {
-    return ReadJarEntry(source, JAR_MANIFEST_NAME, maxManifestSize, manifest);
-}
-
 bool ReadJarManifest(const ByteSource* source, TextBuffer* manifest) {
-    JarEntryRead result = ReadJarManifestEntry(source, manifest);
+    JarEntryRead result = ReadJarEntry(source, JAR_MANIFEST_NAME, maxManifestSize, manifest);
     return result == jarEntryRead || result == jarEntryMissing;
 }
 

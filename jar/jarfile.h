@@ -63,9 +63,6 @@ enum JarEntryRead {
 // largest size.
 JarEntryRead ReadJarEntry(const ByteSource* source, const char* name, uint32_t limit, TextBuffer* bytes);
 
-// ReadJarEntry of the manifest, with the manifest's limit.
-JarEntryRead ReadJarManifestEntry(const ByteSource* source, TextBuffer* manifest);
-
 // The entry name of the class a Main-Class attribute names, at the jar's
 // root ("a.b.Main" is "a/b/Main.class"), as a new text.
 char* ClassEntryName(const char* className);

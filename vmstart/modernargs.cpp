@@ -173,7 +173,7 @@ static void AddEntries(VmOptionList* list, const char* name, const char* value) 
 void AddManifestOptions(VmOptionList* list, const char* jarFile, const RuntimeRelease* release) {
     TextBuffer manifest = {NULL, 0, 0};
     JarEntryRead read = jarDamaged;
-    if (!ReadJarFileEntry(jarFile, JAR_MANIFEST_NAME, maxManifestSize, &manifest, &read)) return;
+    if (!ReadJarFileManifest(jarFile, &manifest, &read)) return;
     if (read == jarEntryTooLarge) {
         LogLine("jar manifest of %s: longer than %d MiB: its Add-Opens, Add-Exports and Enable-Native-Access "
                 "entries are not read",
