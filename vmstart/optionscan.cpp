@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include "base/text.h"
+
 // The options that take a value. The long ones of Java 9 and later become
 // one VM option "<name>=<value>" each (the VMs take that form through
 // JNI_CreateJavaVM and refuse the two-argument one); a class path becomes
@@ -54,8 +56,7 @@ static ScannedArgument Scanned(ArgumentKind kind) {
 
 // The rest of text after prefix, or NULL when text does not begin with it.
 static const char* After(const char* text, const char* prefix) {
-    size_t length = strlen(prefix);
-    return strncmp(text, prefix, length) == 0 ? text + length : NULL;
+    return TextBegins(text, prefix) ? text + strlen(prefix) : NULL;
 }
 
 ScannedArgument ScanArgument(const char* arg, bool modern) {
