@@ -68,6 +68,11 @@ const char* LastOf(const char* text, const char* characters) {
     return last;
 }
 
+char* CopyBeforeLastOf(const char* text, const char* characters) {
+    const char* last = LastOf(text, characters);
+    return CopyTextPart(text, last != NULL ? (size_t)(last - text) : 0);
+}
+
 int CompareTextItems(const void* a, const void* b) {
     return strcmp(*(char* const*)a, *(char* const*)b);
 }

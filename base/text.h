@@ -54,6 +54,11 @@ size_t CTextLength(const char* line, size_t lineLength);
 // none of them (a path's last separator: LastOf(path, "\\")).
 const char* LastOf(const char* text, const char* characters);
 
+// A copy of text before its last byte that is one of characters (a path's
+// directory: CopyBeforeLastOf(path, "/")); an empty text when text holds
+// none of them.
+char* CopyBeforeLastOf(const char* text, const char* characters);
+
 // Orders two char* items (pointers to them, as qsort passes them) by the
 // bytes of their texts.
 int CompareTextItems(const void* a, const void* b);

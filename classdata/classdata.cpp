@@ -109,12 +109,8 @@ static void AddClassPathElement(const char* element, void* context) {
     free(identity.realPath);
 }
 
-struct JarNames {
-    ItemList<char*> names;
-};
-
 static void CollectJar(const char* name, void* context) {
-    *AppendNewItem(&((JarNames*)context)->names) = CopyText(name);
+    AppendArg((ArgList*)context, CopyText(name));
 }
 
 static void AddModulePathElement(const char* element, void* context) {
@@ -122,16 +118,15 @@ static void AddModulePathElement(const char* element, void* context) {
     AddInput(key, "module-path", element);
     AddFileIdentity(key, "module-path-file", element);
     // A directory of modules: each jar in it counts.
-    JarNames jars = {{NULL, 0, 0}};
+    ArgList jars = {NULL, 0, 0};
     HostForEachJar(element, CollectJar, &jars);
-    if (jars.names.count > 1) qsort(jars.names.items, jars.names.count, sizeof(char*), CompareTextItems);
-    for (size_t i = 0; i < jars.names.count; i++) {
-        char* path = FormatText("%s" HOST_FILE_SEPARATOR_TEXT "%s", element, jars.names.items[i]);
+    if (jars.count > 1) qsort(jars.items, (size_t)jars.count, sizeof(char*), CompareTextItems);
+    for (int i = 0; i < jars.count; i++) {
+        char* path = FormatText("%s" HOST_FILE_SEPARATOR_TEXT "%s", element, jars.items[i]);
         AddFileIdentity(key, "module-path-jar", path);
         free(path);
-        free(jars.names.items[i]);
     }
-    FreeItemList(&jars.names);
+    FreeArgList(&jars);
 }
 
 // Whether the option is the cache's own or the command property, which
@@ -489,8 +484,7 @@ static bool ReadJob(const char* path, Job* job) {
 // The application's other archives: those unused for 30 days go, and at
 // most keptPerApplication stay, the most recently used.
 static void KeepHouse(const char* base, const char* application) {
-    const char* separator = LastOf(base, HOST_FILE_SEPARATOR_TEXT);
-    char* directory = CopyTextPart(base, separator != NULL ? (size_t)(separator - base) : 0);
+    char* directory = CopyBeforeLastOf(base, HOST_FILE_SEPARATOR_TEXT);
     ApplicationKeys keys = {directory, application, base, {NULL, 0, 0}, {NULL, 0, 0}};
     HostForEachDirectoryEntry(directory, CollectKey, &keys);
     size_t left = keys.bases.count;

@@ -70,8 +70,7 @@ static void LogMissingImports(const char* jreHome, const char* vmLibraryPath, Ho
         FreeArgList(&imports);
         return;
     }
-    const char* separator = LastOf(vmLibraryPath, HOST_FILE_SEPARATOR_TEXT);
-    char* vmDirectory = CopyTextPart(vmLibraryPath, separator != NULL ? (size_t)(separator - vmLibraryPath) : 0);
+    char* vmDirectory = CopyBeforeLastOf(vmLibraryPath, HOST_FILE_SEPARATOR_TEXT);
     char* libraryDirectory = FormatText("%s" HOST_FILE_SEPARATOR_TEXT HOST_VM_LIBRARY_DIR, jreHome);
     int missing = 0;
     for (int i = 0; i < imports.count; i++) {

@@ -143,3 +143,26 @@ TEST(ReadWholeFileTest, TheLimitCutsOrRefusesWhatIsLonger) {
     FreeByteBuffer(&contents);
   }
 }
+
+// The part of a path before its last separator, which the VM library's and
+// the cache's directories are: every separator given counts, and a text
+// without one gives an empty text.
+TEST(TextTest, CopyBeforeLastOfGivesTheDirectoryOrNothing) {
+  const struct {
+    const char* text;
+    const char* characters;
+    const char* before;
+  } cases[] = {
+      {"/a/b/libjvm.so", "/", "/a/b"},
+      {"C:\\jdk\\bin/server\\jvm.dll", "\\/", "C:\\jdk\\bin/server"},
+      {"C:\\jdk/bin", "\\/", "C:\\jdk"},
+      {"/top", "/", ""},
+      {"jvm.dll", "\\/", ""},
+      {"", "/", ""},
+  };
+  for (const auto& c : cases) {
+    char* before = CopyBeforeLastOf(c.text, c.characters);
+    EXPECT_STREQ(c.before, before) << c.text;
+    free(before);
+  }
+}
