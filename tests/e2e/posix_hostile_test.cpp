@@ -324,11 +324,10 @@ TEST(PosixHostile, ExecutableReplacedWhileItStartsRunsTheVersionItStartedAs) {
     struct ReplacedCase {
         const char* what;
         bool appendedJar;
-        const char* holdAt;
     };
     const std::vector<ReplacedCase> cases = {
-        {"jpif mode, replaced before main", false, "start"},
-        {"embedded jar, replaced before main", true, "start"},
+        {"jpif mode, replaced before main", false},
+        {"embedded jar, replaced before main", true},
     };
     for (const ReplacedCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -346,7 +345,7 @@ TEST(PosixHostile, ExecutableReplacedWhileItStartsRunsTheVersionItStartedAs) {
         run.argv = {tool, "u"};
         run.clearEnv = true;
         run.setEnv = {{"PATH", "/usr/bin:/bin"}, {"LANG", "C.UTF-8"}, {"LD_PRELOAD", HOLD_LIBRARY},
-                      {"HOLD_AT", c.holdAt}, {"HOLD_DIR", hold}, {"JPIF_LAUNCHER_LOG", log}};
+                      {"HOLD_AT", "start"}, {"HOLD_DIR", hold}, {"JPIF_LAUNCHER_LOG", log}};
         run.cwd = dir;
         std::string outPath = dir + "/out", errPath = dir + "/err";
         int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -385,7 +384,8 @@ TEST(PosixHostile, ExecutableReplacedWhileItStartsRunsTheVersionItStartedAs) {
 
 // Where the launcher reads a file whole, a FIFO (which has no writer) and
 // a device are refused at once instead of holding the launch: each ends as
-// an unreadable file of its kind does, well within the time given.
+// an unreadable file of its kind does (a launch that hangs ends at the
+// runner's time limit, with a status of its own).
 TEST(PosixHostile, FifosAndDevicesInPlaceOfFilesEndAtOnce) {
     enum Kind { fifo, device };
     struct NotFileCase {
@@ -457,7 +457,6 @@ TEST(PosixHostile, FifosAndDevicesInPlaceOfFilesEndAtOnce) {
             env.push_back({"JPIF_LAUNCHER_LOG", special});
         }
         LaunchSpec spec = {a.tool, {}, env, a.appDir};
-        spec.timeoutSeconds = 20;
         ProcessResult result = Launch(spec);
         EXPECT_EQ(status, result.status) << result.err;
         EXPECT_EQ(out, result.out);
@@ -483,8 +482,7 @@ TEST(PosixHostile, GigabyteFilesAreReadNoFurtherThanTheirLimits) {
     std::string home = MakeRuntimeHome(dir + "/rt", "");
     const std::vector<LargeCase> cases = {
         {"a jpif file of 1 GB of NUL bytes: one empty row 1", false, 2,
-         "Error opening registry key 'Software\\JavaSoft\\Java Runtime Environment'\n"
-         "Error: could not find libjava.so\n" + Box("Error: could not find Java 2 Runtime Environment."),
+         kNoRegistry + Box("Error: could not find Java 2 Runtime Environment."),
          "jpif file <D>/app/tool.jpif is longer than 1 MiB: only its first 1 MiB are read"},
         {"a jvm.cfg of 1 GB of NUL bytes: one row without a VM", true, 1,
          "Warning: no leading - on line 1 of `<D>/rt/lib/jvm.cfg'\n"
@@ -506,7 +504,6 @@ TEST(PosixHostile, GigabyteFilesAreReadNoFurtherThanTheirLimits) {
         close(fd);
         LaunchSpec spec = {tool, {}, {{"JPIF_LAUNCHER_LOG", dir + "/launch.log"}}, app};
         spec.addressSpaceLimit = 256ul << 20;
-        spec.timeoutSeconds = 20;
         ProcessResult result = Launch(spec);
         EXPECT_EQ(c.status, result.status);
         EXPECT_EQ(FillMarks(c.err, {{"<D>", dir}}), result.err);

@@ -38,17 +38,6 @@ std::string AppendedJarLauncher(const std::string& dir, const std::string& mainC
     return tool;
 }
 
-std::string ChosenHome(const std::string& out) {
-    const std::string prefix = "JRE path is ";
-    size_t at = out.find(prefix);
-    if (at == std::string::npos) return "<none>";
-    return out.substr(at + prefix.size(), out.find('\n', at) - at - prefix.size());
-}
-
-const std::string kOldRoad =
-    "Error opening registry key 'Software\\JavaSoft\\Java Runtime Environment'\n"
-    "Error: could not find libjava.so\n";
-
 }  // namespace
 
 TEST(PosixJarRuntime, TheMainClassesVersionFindsItsRuntime) {
@@ -96,7 +85,7 @@ TEST(PosixJarRuntime, TheMainClassesVersionFindsItsRuntime) {
                                   ": too old\n";
             EXPECT_EQ(2, result.status);
             EXPECT_EQ("", result.out);
-            EXPECT_EQ(kOldRoad + refused + Box("Error: could not find a Java runtime of version 25 or later."),
+            EXPECT_EQ(kNoRegistry + refused + Box("Error: could not find a Java runtime of version 25 or later."),
                       result.err);
         }
     }
@@ -124,6 +113,6 @@ TEST(PosixJarRuntime, AJarOfNoKnownVersionKeepsTheOldRoad) {
         ProcessResult result = Launch({tool, {"a"}, {{"_JAVA_LAUNCHER_RUNTIMES_DIR", root}, {"JAVA_HOME", JdkHome()}}, dir});
         EXPECT_EQ(2, result.status);
         EXPECT_EQ("", result.out);
-        EXPECT_EQ(kOldRoad + Box("Error: could not find Java 2 Runtime Environment."), result.err);
+        EXPECT_EQ(kNoRegistry + Box("Error: could not find Java 2 Runtime Environment."), result.err);
     }
 }

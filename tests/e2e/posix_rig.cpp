@@ -102,6 +102,14 @@ ProcessResult Launch(const LaunchSpec& spec) {
     return RunProcess(process);
 }
 
+std::string ChosenHome(const std::string& out) {
+    const std::string prefix = "JRE path is ";
+    size_t at = out.find(prefix);
+    if (at == std::string::npos) return "<none>";
+    size_t end = out.find('\n', at);
+    return out.substr(at + prefix.size(), end - at - prefix.size());
+}
+
 std::string Box(const std::string& text) {
     return "Java Virtual Machine Launcher: " + text + "\n";
 }

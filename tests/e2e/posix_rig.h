@@ -61,6 +61,16 @@ ProcessResult Launch(const LaunchSpec& spec);
 // The message the POSIX launcher writes for a message box.
 std::string Box(const std::string& text);
 
+// What the Linux launcher writes on its standard error when the old way
+// finds no runtime: it has no registry, and no libjava.so is around it.
+const std::string kNoRegistry =
+    "Error opening registry key 'Software\\JavaSoft\\Java Runtime Environment'\n"
+    "Error: could not find libjava.so\n";
+
+// The runtime home a traced launch chose ("JRE path is <home>"), or
+// "<none>" when the trace names none.
+std::string ChosenHome(const std::string& out);
+
 // The built launcher and its recorded plain size.
 std::string BuiltLauncher();
 long RecordedPlainSize();

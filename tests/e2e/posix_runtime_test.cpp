@@ -37,9 +37,6 @@ std::string NoJvm(const std::string& type, const std::string& path) {
 }
 
 const std::string kNoRuntime = Box("Error: could not find Java 2 Runtime Environment.");
-const std::string kNoRegistry =
-    "Error opening registry key 'Software\\JavaSoft\\Java Runtime Environment'\n"
-    "Error: could not find libjava.so\n";
 
 
 // Replaces every "$D" of a text by the test directory.

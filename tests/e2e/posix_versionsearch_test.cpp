@@ -22,13 +22,6 @@ std::string NewestInstalled() {
     return !Temurin25Home().empty() ? Temurin25Home() : Real(JdkHome());
 }
 
-std::string ChosenHome(const std::string& out) {
-    const std::string prefix = "JRE path is ";
-    size_t at = out.find(prefix);
-    if (at == std::string::npos) return "<none>";
-    size_t end = out.find('\n', at);
-    return out.substr(at + prefix.size(), end - at - prefix.size());
-}
 
 std::string NoRuntimeBox(const std::string& minimum) {
     return Box("Error: could not find a Java runtime of version " + minimum + " or later.");
