@@ -350,10 +350,6 @@ TEST(PosixClassDataCache, WhatTheKeyHoldsGetsAnArchiveOfItsOwn) {
 // without it and ends with its own status.
 TEST(PosixClassDataCache, NothingAboutTheCacheShowsInTheApplicationsStreamsOrStatus) {
     const std::vector<std::string> args = {"exit", "7"};
-    struct Case {
-        const char* what;
-        const char* logged;  // a part of the launch log's cache line
-    };
     {
         SCOPED_TRACE("an archive cut in half, then a foreign one");
         CacheApp app = NewCacheApp("classdata-cut", JdkHome());

@@ -372,8 +372,9 @@ TEST_P(PosixSameAsJava, AModuleRunHasTheClassPathAndMainClassJavaGives) {
     }
     // Without the class the descriptor's: the same empty class path.
     std::vector<std::string> recorded = {"-p", mods, "-m", "facts"};
-    EXPECT_EQ("", OutputValue(Tool(recorded).out, "java.class.path"));
-    EXPECT_EQ(OutputValue(Java(recorded).out, "java.class.path"), OutputValue(Tool(recorded).out, "java.class.path"));
+    std::string toolPath = OutputValue(Tool(recorded).out, "java.class.path");
+    EXPECT_EQ("", toolPath);
+    EXPECT_EQ(OutputValue(Java(recorded).out, "java.class.path"), toolPath);
 }
 
 INSTANTIATE_TEST_SUITE_P(Jdks, PosixSameAsJava,

@@ -11,15 +11,6 @@
 
 namespace {
 
-void Put16(std::vector<uint8_t>& image, size_t at, uint32_t value) {
-  image[at] = (uint8_t)value;
-  image[at + 1] = (uint8_t)(value >> 8);
-}
-
-void Put32(std::vector<uint8_t>& image, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; i++) image[at + i] = (uint8_t)(value >> (8 * i));
-}
-
 // Where the image's parts lie.
 constexpr size_t kPe = 0x40;
 constexpr size_t kOptional = kPe + 24;
@@ -55,26 +46,26 @@ Image ImportingImage(const std::vector<std::string>& names, bool plus = false) {
   std::vector<uint8_t>& b = image.bytes;
   b[0] = 'M';
   b[1] = 'Z';
-  Put32(b, 0x3c, kPe);
+  WriteLe32(&b[0x3c], kPe);
   b[kPe] = 'P';
   b[kPe + 1] = 'E';
-  Put16(b, kPe + 4, plus ? 0x8664 : 0x14c);
-  Put16(b, kPe + 6, 1);
-  Put16(b, kPe + 20, optionalSize);
-  Put16(b, kOptional, plus ? 0x20b : 0x10b);
-  Put32(b, kOptional + countAt, 16);
-  Put32(b, image.directories + 8, kSectionRva);
-  Put32(b, image.directories + 12, (uint32_t)descriptors);
+  WriteLe16(&b[kPe + 4], plus ? 0x8664 : 0x14c);
+  WriteLe16(&b[kPe + 6], 1);
+  WriteLe16(&b[kPe + 20], optionalSize);
+  WriteLe16(&b[kOptional], plus ? 0x20b : 0x10b);
+  WriteLe32(&b[kOptional + countAt], 16);
+  WriteLe32(&b[image.directories + 8], kSectionRva);
+  WriteLe32(&b[image.directories + 12], (uint32_t)descriptors);
   memcpy(&b[image.section], ".idata\0\0", 8);
-  Put32(b, image.section + 8, sectionSize);
-  Put32(b, image.section + 12, kSectionRva);
-  Put32(b, image.section + 16, sectionSize);
-  Put32(b, image.section + 20, kSectionFile);
+  WriteLe32(&b[image.section + 8], sectionSize);
+  WriteLe32(&b[image.section + 12], kSectionRva);
+  WriteLe32(&b[image.section + 16], sectionSize);
+  WriteLe32(&b[image.section + 20], kSectionFile);
   for (size_t i = 0; i < names.size(); i++) {
     size_t descriptor = kSectionFile + i * 20;
-    Put32(b, descriptor, 0x3000);        // the names of its functions: not read
-    Put32(b, descriptor + 12, nameRvas[i]);
-    Put32(b, descriptor + 16, 0x3100);   // its thunks
+    WriteLe32(&b[descriptor], 0x3000);       // the names of its functions: not read
+    WriteLe32(&b[descriptor + 12], nameRvas[i]);
+    WriteLe32(&b[descriptor + 16], 0x3100);   // its thunks
   }
   memcpy(&b[kSectionFile + descriptors], text.data(), text.size());
   return image;
@@ -118,35 +109,35 @@ TEST(LibraryImports, DamagedImagesAndTheirEnds) {
   };
   const std::vector<Case> cases = {
       {"no import directory among the data directories",
-       [](Image& i) { Put32(i.bytes, i.directories - 4, 1); }, true, {}},
-      {"an import directory at address 0", [](Image& i) { Put32(i.bytes, i.directories + 8, 0); }, true, {}},
+       [](Image& i) { WriteLe32(&i.bytes[i.directories - 4], 1); }, true, {}},
+      {"an import directory at address 0", [](Image& i) { WriteLe32(&i.bytes[i.directories + 8], 0); }, true, {}},
       {"a descriptor without a thunk table ends the list",
-       [](Image& i) { Put32(i.bytes, kSectionFile + 20 + 16, 0); }, true, {"KERNEL32.dll"}},
-      {"a descriptor without a name ends the list", [](Image& i) { Put32(i.bytes, kSectionFile + 12, 0); }, true,
+       [](Image& i) { WriteLe32(&i.bytes[kSectionFile + 20 + 16], 0); }, true, {"KERNEL32.dll"}},
+      {"a descriptor without a name ends the list", [](Image& i) { WriteLe32(&i.bytes[kSectionFile + 12], 0); }, true,
        {}},
       {"a section of no virtual size reaches as far as its bytes",
-       [](Image& i) { Put32(i.bytes, i.section + 8, 0); }, true, kJvmImports},
+       [](Image& i) { WriteLe32(&i.bytes[i.section + 8], 0); }, true, kJvmImports},
       {"no MZ header", [](Image& i) { i.bytes[0] = 'X'; }, false, {}},
       {"a directory count past the optional header",
-       [](Image& i) { Put32(i.bytes, i.directories - 4, 100); }, false, {}},
+       [](Image& i) { WriteLe32(&i.bytes[i.directories - 4], 100); }, false, {}},
       {"descriptors at an address no section holds",
-       [](Image& i) { Put32(i.bytes, i.directories + 8, 0x8000); }, false, {}},
-      {"a name at an address no section holds", [](Image& i) { Put32(i.bytes, kSectionFile + 20 + 12, 0x8000); },
+       [](Image& i) { WriteLe32(&i.bytes[i.directories + 8], 0x8000); }, false, {}},
+      {"a name at an address no section holds", [](Image& i) { WriteLe32(&i.bytes[kSectionFile + 20 + 12], 0x8000); },
        false, {"KERNEL32.dll"}},
-      {"a section table past the file's end", [](Image& i) { Put16(i.bytes, kPe + 6, 40); }, false, {}},
-      {"a section's bytes past the file's end", [](Image& i) { Put32(i.bytes, i.section + 20, 0x100000); }, false,
+      {"a section table past the file's end", [](Image& i) { WriteLe16(&i.bytes[kPe + 6], 40); }, false, {}},
+      {"a section's bytes past the file's end", [](Image& i) { WriteLe32(&i.bytes[i.section + 20], 0x100000); }, false,
        {}},
       {"a last name without its NUL in the file",
        [](Image& i) {
          i.bytes.pop_back();
-         Put32(i.bytes, i.section + 8, (uint32_t)(i.bytes.size() - kSectionFile));
-         Put32(i.bytes, i.section + 16, (uint32_t)(i.bytes.size() - kSectionFile));
+         WriteLe32(&i.bytes[i.section + 8], (uint32_t)(i.bytes.size() - kSectionFile));
+         WriteLe32(&i.bytes[i.section + 16], (uint32_t)(i.bytes.size() - kSectionFile));
        },
        false, {"KERNEL32.dll", "VCRUNTIME140.dll"}},
       {"a name in the section's part that the file does not hold",
        [](Image& i) {
          // The raw size ends before the last name; the virtual size does not.
-         Put32(i.bytes, i.section + 16, (uint32_t)(i.bytes.size() - kSectionFile - 10));
+         WriteLe32(&i.bytes[i.section + 16], (uint32_t)(i.bytes.size() - kSectionFile - 10));
        },
        false, {"KERNEL32.dll", "VCRUNTIME140.dll"}},
   };
