@@ -3,13 +3,11 @@
 // directories, and a model of how the core reads a text file into lines.
 #pragma once
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -109,45 +107,15 @@ inline void QuietArguments(int* argc, char*** argv) {
   if (getenv("FUZZ_VERBOSE") == nullptr) AddFlagUnlessGiven(argc, argv, "-close_fd_mask=3");
 }
 
-// ---- Files ------------------------------------------------------------
+// ---- Bytes ------------------------------------------------------------
 
-inline void WriteBytes(const std::string& path, const uint8_t* data, size_t size) {
-  FILE* file = fopen(path.c_str(), "wb");
-  FUZZ_CHECK(file != nullptr, "cannot create " + path);
-  FUZZ_CHECK(size == 0 || fwrite(data, 1, size, file) == size, "cannot write " + path);
-  FUZZ_CHECK(fclose(file) == 0, "cannot close " + path);
-}
-
-// A new directory under $TMPDIR (or /tmp).
-inline std::string MakeTempDir(const char* tag) {
-  const char* base = getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") +
-                        "/launcher-fuzz-" + tag + "-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back(0);
-  FUZZ_CHECK(mkdtemp(buffer.data()) != nullptr, "mkdtemp " + pattern);
-  return buffer.data();
-}
-
-// Removes path and, when it is a directory (not a link to one), everything
-// in it.
-inline void RemoveTree(const std::string& path) {
-  struct stat status;
-  if (lstat(path.c_str(), &status) != 0) return;
-  if (S_ISDIR(status.st_mode)) {
-    if (DIR* dir = opendir(path.c_str())) {
-      std::vector<std::string> names;
-      while (struct dirent* entry = readdir(dir)) {
-        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
-          names.push_back(entry->d_name);
-      }
-      closedir(dir);
-      for (const std::string& name : names) RemoveTree(path + "/" + name);
-    }
-    rmdir(path.c_str());
-  } else {
-    unlink(path.c_str());
-  }
+// The little-endian number of width bytes at at, or -1 when they are not
+// all in text.
+inline int64_t Number(const std::string& text, uint64_t at, int width) {
+  if (at > text.size() || text.size() - at < (uint64_t)width) return -1;
+  int64_t value = 0;
+  for (int i = width - 1; i >= 0; i--) value = value << 8 | (uint8_t)text[at + i];
+  return value;
 }
 
 // ---- The model of the core's text files --------------------------------

@@ -13,14 +13,7 @@
 
 namespace {
 
-// The little-endian number of width bytes at at, or -1 when they are not
-// all in text.
-int64_t Number(const std::string& text, uint64_t at, int width) {
-  if (at > text.size() || text.size() - at < (uint64_t)width) return -1;
-  int64_t value = 0;
-  for (int i = width - 1; i >= 0; i--) value = value << 8 | (uint8_t)text[at + i];
-  return value;
-}
+using fuzz::Number;
 
 // The size without the table, or -1 when the table does not count.
 int64_t Model(const std::string& file) {
