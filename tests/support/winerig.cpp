@@ -355,16 +355,10 @@ std::string WineLoaderFor(const std::string& file) {
   return access(debian, X_OK) == 0 ? debian : "wine64";
 }
 
-namespace {
-
-std::string Loader(const WineSpec& run) { return WineLoaderFor(ProgramFile(run)); }
-
-}  // namespace
-
 WineResult RunWine(const WineSpec& run) {
   EnsureRig();
   ProcessSpec p;
-  p.argv = {Loader(run), run.program};
+  p.argv = {WineLoaderFor(ProgramFile(run)), run.program};
   p.argv.insert(p.argv.end(), run.args.begin(), run.args.end());
   p.searchPath = true;
   p.cwd = run.cwd;
