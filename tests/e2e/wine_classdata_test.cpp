@@ -18,7 +18,6 @@
 
 namespace {
 
-const std::string kRelease17 = "JAVA_VERSION=\"17.0.2\"\r\nJAVA_RUNTIME_VERSION=\"17.0.2+8\"\r\n";
 
 // The user Wine names the prefix's profile after.
 std::string WineUser() {
@@ -216,7 +215,7 @@ TEST(WineClassDataCache, TrainingTheBuilderAndTheArchiveInTheUsersLocalAppData) 
 // run plain, the log saying why.
 TEST(WineClassDataCache, AFailedDumpLeavesItsLogAndNoArchive) {
     CacheApp app = NewCacheApp("classdata-fail");
-    const std::string &dir = app.dir, &tool = app.tool, &jar = app.jar;
+    const std::string &dir = app.dir, &tool = app.tool;
     CacheLaunch first = RunTool(dir, tool, "first", false, {{"STUBJVM_DUMP_STATUS", "3"}});
     ASSERT_EQ(0, first.result.status) << first.result.err;
     std::string key = KeyOf(OptionsOf(first.stub));

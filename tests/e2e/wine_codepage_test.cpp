@@ -15,7 +15,6 @@
 
 namespace {
 
-const std::string kRelease17 = "JAVA_VERSION=\"17.0.2\"\r\nJAVA_RUNTIME_VERSION=\"17.0.2+8\"\r\n";
 
 
 bool Has(const std::vector<std::string>& facts, const std::string& fact) {
@@ -156,8 +155,11 @@ TEST(WineCodePage, TheLaunchLogNamesAJpifFileNotWrittenInItsCodePage) {
         WriteFile(jpif, FillMarks(c.text, {{"<H>", WinePath(dir + "/rt")}}));
         std::string logPath = dir + "/launch.log";
         WinLaunch({tool, {}, {{"JPIF_LAUNCHER_LOG", WinePath(logPath)}, {"STUBJVM_CLASSES", "app/Main"}}, dir});
+        std::vector<std::string> facts = LaunchLogFacts(logPath);
+        // The launch read the file: a case that expects no words is a check.
+        EXPECT_NE(facts.end(), std::find(facts.begin(), facts.end(), "jpif file " + WinePath(jpif) + ": opened"));
         std::vector<std::string> said;
-        for (const std::string& fact : LaunchLogFacts(logPath))
+        for (const std::string& fact : facts)
             if (fact.find(": row ") != std::string::npos || fact.find("UTF-16") != std::string::npos)
                 said.push_back(fact);
         std::vector<std::string> expected;

@@ -8,7 +8,6 @@
 
 namespace {
 
-const std::string kRelease17 = "JAVA_VERSION=\"17.0.2\"\r\nJAVA_RUNTIME_VERSION=\"17.0.2+8\"\r\n";
 
 struct FormCase {
     const char* name;

@@ -10,6 +10,10 @@
 #include "../support/process.h"
 #include "../support/winerig.h"
 
+// The release file of a runtime of Java 17, as the stub runtimes' tests
+// write it.
+const std::string kRelease17 = "JAVA_VERSION=\"17.0.2\"\r\nJAVA_RUNTIME_VERSION=\"17.0.2+8\"\r\n";
+
 // A fresh Unix directory for one test, removed when the test binary ends.
 std::string NewWinTestDir(const std::string& tag);
 

@@ -197,7 +197,7 @@ TEST(WinePack, ProductVersionTextLaunchRecordAndJpifFileMode) {
         // Without --runtime and --option there is no record.
         PackResult plain = RunPack(packer, {"--base", BuiltWinLauncher(), "--out", out, "--jar", jar});
         ASSERT_EQ(0, plain.status) << plain.err;
-        EXPECT_EQ(std::string::npos, ResRead({"--rcdata", "LAUNCH", WinePath(out)}).out.find("rcdata=01"));
+        EXPECT_EQ(Crlf("rcdata=<none>\n"), ResRead({"--rcdata", "LAUNCH", WinePath(out)}).out);
         if (!packer.windows) {
             WriteFile(dir + "/app.jpif", "1.4\napp.Main\n");
             PackResult withJpif = RunPack(packer, {"--base", BuiltWinLauncher(), "--out", out, "--jpif", dir + "/app.jpif"});
@@ -467,7 +467,9 @@ TEST(WinePack, BadInputGetsOneLineAndLeavesNothingBehind) {
                                std::string("\x28\0\0\0\xff\xff\xff\x7f\x20\0\0\0\1\0\x20\0", 16) +
                                std::string(24 + 16, '\0');
             WriteFile(dir + "/huge.ico", huge);
-            if (c.linuxOnly) ASSERT_EQ(0, mkfifo((dir + "/fifo").c_str(), 0644));
+            if (c.linuxOnly) {
+                ASSERT_EQ(0, mkfifo((dir + "/fifo").c_str(), 0644));
+            }
             if (c.label == "a base longer than 16 MiB") {
                 int fd = open((dir + "/large.exe").c_str(), O_WRONLY | O_CREAT, 0644);
                 ASSERT_GE(fd, 0);
@@ -553,7 +555,9 @@ TEST(WinePack, AFailedReplacementLeavesTheOldExecutableAndJpifFile) {
         EXPECT_EQ("launcher-pack: " + FillMarks(c.message, {{"<O>", outDir}}) + "\n", result.err);
         EXPECT_EQ(before, Listing(outDir)) << "temporary files left behind";
         EXPECT_EQ("the previous executable", ReadFile(exe));
-        if (!c.jpifIsDirectory) EXPECT_EQ("1.4\nold.Main\n", ReadFile(jpif));
+        if (!c.jpifIsDirectory) {
+            EXPECT_EQ("1.4\nold.Main\n", ReadFile(jpif));
+        }
     }
 }
 

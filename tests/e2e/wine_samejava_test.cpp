@@ -12,7 +12,6 @@
 
 namespace {
 
-const std::string kRelease17 = "JAVA_VERSION=\"17.0.2\"\r\nJAVA_RUNTIME_VERSION=\"17.0.2+8\"\r\n";
 const std::string kRelease21 = "JAVA_VERSION=\"21.0.1\"\r\n";
 const std::string kRelease25 = "JAVA_VERSION=\"25\"\r\nJAVA_RUNTIME_VERSION=\"25+36-LTS\"\r\n";
 const std::string kFatal = "Fatal exception occurred.  Program will exit.";
@@ -124,10 +123,13 @@ TEST(WineSameAsJava, TheLaunchLogNamesTheThreadsStack) {
     } cases[] = {
         {{"-Xss8m"}, "the application's thread: a stack of 8388608 bytes, from -Xss8m"},
         {{}, "the application's thread: a stack of " + std::to_string(header) + " bytes, the default"},
+        // A size below the least the launcher gives a thread is raised to it.
+        {{"-Xss1k"}, "the application's thread: a stack of 131072 bytes, from -Xss1k"},
     };
+    int number = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        std::string logPath = logDir + "/launch" + std::to_string(c.options.size()) + ".log";
+        std::string logPath = logDir + "/launch" + std::to_string(++number) + ".log";
         StubLaunch launch;
         launch.args = c.options;
         launch.args.push_back("app.Main");
