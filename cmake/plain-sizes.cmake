@@ -6,9 +6,9 @@
 #
 # Keys: PLAIN_SIZE_<host>_<architecture>_<executable>[_sanitized], with the
 # host win32 or posix and the architecture i686 or x86_64.
-set(PLAIN_SIZE_win32_i686_launcher 147456)
-set(PLAIN_SIZE_win32_i686_launcher-console 147456)
-set(PLAIN_SIZE_win32_x86_64_launcher 147456)
-set(PLAIN_SIZE_win32_x86_64_launcher-console 147456)
+set(PLAIN_SIZE_win32_i686_launcher 163840)
+set(PLAIN_SIZE_win32_i686_launcher-console 163840)
+set(PLAIN_SIZE_win32_x86_64_launcher 163840)
+set(PLAIN_SIZE_win32_x86_64_launcher-console 163840)
 set(PLAIN_SIZE_posix_x86_64_launcher 262144)
 set(PLAIN_SIZE_posix_x86_64_launcher_sanitized 4194304)

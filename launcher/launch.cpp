@@ -155,8 +155,9 @@ int RunLauncher(int argc, char** argv) {
     // Last of the option list: the class-data archive's options, or the
     // class list of its training.
     if (target.classData != classDataNotAsked && !target.versionOnly) {
-        ClassDataLaunch cache = {target.classData, jreHome, vmLibraryPath, &release, options.commandName,
-                                 getenv("JPIF_CLASS_DATA_CACHE")};
+        ClassDataLaunch cache = {target.classData, executablePath,       jreHome,
+                                 vmLibraryPath,    &release,             &target,
+                                 options.commandName, getenv("JPIF_CLASS_DATA_CACHE")};
         UseClassDataCache(&cache, &options);
     }
 

@@ -20,11 +20,11 @@ const BuildCase* BuildUnderTest() {
     // The console variant differs from the windowed launcher in its subsystem
     // and in writing its messages to stderr (wine_console_test.cpp).
     static const std::vector<BuildCase> cases = {
-        {"win32", "launcher", 147456, "PE32 executable (GUI) Intel 80386", "i686-w64-mingw32-objdump"},
-        {"win32", "launcher-console", 147456, "PE32 executable (console) Intel 80386",
+        {"win32", "launcher", 163840, "PE32 executable (GUI) Intel 80386", "i686-w64-mingw32-objdump"},
+        {"win32", "launcher-console", 163840, "PE32 executable (console) Intel 80386",
          "i686-w64-mingw32-objdump"},
-        {"win64", "launcher", 147456, "PE32+ executable (GUI) x86-64", "x86_64-w64-mingw32-objdump"},
-        {"win64", "launcher-console", 147456, "PE32+ executable (console) x86-64",
+        {"win64", "launcher", 163840, "PE32+ executable (GUI) x86-64", "x86_64-w64-mingw32-objdump"},
+        {"win64", "launcher-console", 163840, "PE32+ executable (console) x86-64",
          "x86_64-w64-mingw32-objdump"},
     };
     for (const BuildCase& c : cases)

@@ -9,7 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,6 +103,21 @@ std::string KeyOf(const std::vector<std::string>& options) {
     return "";
 }
 
+// The named entries of a record (<key>.size): a name's length byte, the
+// name, the value's length (4 bytes, little-endian), the value.
+std::vector<std::pair<std::string, std::string>> RecordEntries(const std::string& bytes) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (size_t at = 0; at < bytes.size();) {
+        size_t nameLength = (unsigned char)bytes[at];
+        if (at + 1 + nameLength + 4 > bytes.size()) break;
+        std::string name = bytes.substr(at + 1, nameLength);
+        size_t valueLength = Get32(bytes, at + 1 + nameLength);
+        entries.push_back({name, bytes.substr(at + 5 + nameLength, valueLength)});
+        at += 5 + nameLength + valueLength;
+    }
+    return entries;
+}
+
 bool WaitFor(const std::string& path) {
     for (int i = 0; i < 1200; i++) {
         if (access(path.c_str(), F_OK) == 0) return true;
@@ -134,6 +154,42 @@ CacheApp NewCacheApp(const std::string& tag, const std::string& stubVariant = "f
     return app;
 }
 
+// A named entry, as the launcher's records and jobs are made of.
+std::string NamedEntry(const std::string& name, const std::string& value) {
+    std::string entry(1, (char)name.size());
+    entry += name;
+    std::string length(4, '\0');
+    Set32(length, 0, (uint32_t)value.size());
+    return entry + length + value;
+}
+
+// Waits for the builder of a training launch to be done: its record there
+// and its log gone.
+bool WaitForArchive(const std::string& unixBase) {
+    return WaitFor(unixBase + ".size") && WaitForGone(unixBase + ".log");
+}
+
+bool HasLineStarting(const std::vector<std::string>& lines, const std::string& start) {
+    for (const std::string& line : lines)
+        if (line.compare(0, start.size(), start) == 0) return true;
+    return false;
+}
+
+// Puts something else in place of the cache's folder for the life of the
+// object, the folder kept aside and put back after.
+struct CacheFolderReplaced {
+    std::string saved;
+    CacheFolderReplaced() : saved(CacheUnixPath() + ".saved") {
+        RemoveTree(saved);
+        MakeDirs(CacheUnixPath());
+        rename(CacheUnixPath().c_str(), saved.c_str());
+    }
+    ~CacheFolderReplaced() {
+        RemoveTree(CacheUnixPath());
+        rename(saved.c_str(), CacheUnixPath().c_str());
+    }
+};
+
 }  // namespace
 
 TEST(WineClassDataCache, TrainingTheBuilderAndTheArchiveInTheUsersLocalAppData) {
@@ -162,7 +218,15 @@ TEST(WineClassDataCache, TrainingTheBuilderAndTheArchiveInTheUsersLocalAppData) 
     // The archive as the dump wrote it (read-only), and its recorded size.
     std::string archive = ReadFile(unixBase + ".jsa");
     EXPECT_EQ("stub class-data archive\njava/lang/Object\napp/Main\n", archive);
-    EXPECT_EQ(std::to_string(archive.size()) + "\n" + "app.Main\n", ReadFile(unixBase + ".size"));
+    // Its record: the size, the application (this executable's final path
+    // and the main class) and the archive's identity as sealed (index,
+    // volume, size, last write time, 0).
+    std::vector<std::pair<std::string, std::string>> record = RecordEntries(ReadFile(unixBase + ".size"));
+    ASSERT_EQ(3u, record.size());
+    EXPECT_EQ(std::make_pair(std::string("size"), std::to_string(archive.size())), record[0]);
+    EXPECT_EQ(std::make_pair(std::string("application"), WinePath(tool) + " app.Main"), record[1]);
+    EXPECT_EQ("identity", record[2].first);
+    EXPECT_NE(std::string::npos, record[2].second.find("|" + std::to_string(archive.size()) + "|")) << record[2].second;
 
     // The builder's dump ran after the launch had called main, detached:
     // this executable with no argument, no console, every option of the
@@ -211,6 +275,225 @@ TEST(WineClassDataCache, TrainingTheBuilderAndTheArchiveInTheUsersLocalAppData) 
     EXPECT_NE(0, access((unixBase + ".jsa").c_str(), F_OK));
 }
 
+// The cache's folder is used only as a directory of the user's own,
+// directly in %LOCALAPPDATA%: anything else in its place leaves the launch
+// plain, the launch log saying why. Wine 8 makes no junction (mklink /J
+// fails) and shows a Unix symlink as a plain directory, not a reparse
+// point: the link is told by the folder's final path, which lies
+// elsewhere. A folder of another Unix user shows as Anonymous's (S-1-5-7):
+// the test makes one when it may give a folder away (as root). Wine sets
+// %LOCALAPPDATA% from the prefix's profile whatever the Unix environment
+// says, so a launch without it cannot be made here.
+TEST(WineClassDataCache, AFolderThatIsNotTheUsersOwnDirectoryLeavesTheLaunchPlain) {
+    CacheApp app = NewCacheApp("classdata-folder");
+    const std::vector<std::string> plainOptions = {"-Djava.class.path=.", "-Djava.class.path=" + app.jar,
+                                                   "-Dsun.java.command=app.Main u"};
+    const std::string folder = CacheWindowsPath();
+    const std::string elsewhere = app.dir + "/elsewhere";
+    MakeDirs(elsewhere);
+    struct Case {
+        std::string tag;
+        std::function<bool()> make;  // false: the case cannot be made here
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {"file", [] { WriteFile(CacheUnixPath(), "not a folder"); return true; },
+         "the directory " + folder + " is not a directory"},
+        {"link", [&] { return symlink(elsewhere.c_str(), CacheUnixPath().c_str()) == 0; },
+         "the directory " + folder + " is a junction or a link"},
+        {"link-to-own-folder",
+         [] {
+             // Even a link to a folder of the user's own in the same place.
+             MakeDirs(CacheUnixPath() + ".real");
+             return symlink((CacheUnixPath() + ".real").c_str(), CacheUnixPath().c_str()) == 0;
+         },
+         "the directory " + folder + " is a junction or a link"},
+        {"other-user",
+         [] {
+             MakeDirs(CacheUnixPath());
+             return chown(CacheUnixPath().c_str(), 65534, 65534) == 0;
+         },
+         "the directory " + folder + " belongs to another user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        CacheFolderReplaced replaced;
+        if (!c.make()) {
+            std::printf("case %s: cannot be made here (%s)\n", c.tag.c_str(), std::strerror(errno));
+            RemoveTree(CacheUnixPath() + ".real");
+            continue;
+        }
+        CacheLaunch launch = RunTool(app.dir, app.tool, c.tag);
+        EXPECT_EQ(0, launch.result.status) << launch.result.err;
+        EXPECT_EQ(plainOptions, OptionsOf(launch.stub));
+        EXPECT_EQ("class-data cache: not used: " + c.why, CacheLine(launch.log));
+        // Nothing was made through the link.
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+        RemoveTree(CacheUnixPath() + ".real");
+    }
+}
+
+// The archive's identity as its builder sealed it: one rewritten since
+// (same size, so that only its time and contents differ) is removed and
+// never reaches the VM, and the launch trains again; the one made then is
+// read by the VM while the launcher keeps it open.
+TEST(WineClassDataCache, AnArchiveRewrittenAfterItsRecordNeverReachesTheVm) {
+    CacheApp app = NewCacheApp("classdata-identity");
+    CacheLaunch first = RunTool(app.dir, app.tool, "first");
+    ASSERT_EQ(0, first.result.status) << first.result.err;
+    std::string key = KeyOf(OptionsOf(first.stub));
+    ASSERT_EQ(32u, key.size()) << first.log;
+    std::string base = CacheWindowsPath() + "\\" + key;
+    std::string unixBase = CacheUnixPath() + "/" + key;
+    ASSERT_TRUE(WaitForArchive(unixBase));
+
+    std::string archive = ReadFile(unixBase + ".jsa");
+    std::string forged = archive;
+    forged[0] = 'S';
+    chmod((unixBase + ".jsa").c_str(), 0644);
+    WriteFile(unixBase + ".jsa", forged);
+    chmod((unixBase + ".jsa").c_str(), 0444);
+
+    CacheLaunch second = RunTool(app.dir, app.tool, "second");
+    EXPECT_EQ(0, second.result.status) << second.result.err;
+    std::vector<std::string> options = OptionsOf(second.stub);
+    ASSERT_EQ(4u, options.size()) << second.log;
+    EXPECT_EQ(0u, options[3].find("-XX:DumpLoadedClassList=" + base + ".")) << options[3];
+    EXPECT_FALSE(HasLineStarting(second.stub, "archive ")) << ReadFile(app.dir + "/stub-second.log");
+    EXPECT_EQ("class-data cache: archive " + base + ".jsa of " + std::to_string(archive.size()) +
+                  " bytes does not match its record: removed",
+              CacheLine(second.log));
+    EXPECT_NE(std::string::npos, second.log.find("class-data cache: training started: builder ")) << second.log;
+
+    ASSERT_TRUE(WaitForArchive(unixBase));
+    EXPECT_EQ(archive, ReadFile(unixBase + ".jsa"));
+    CacheLaunch third = RunTool(app.dir, app.tool, "third");
+    EXPECT_EQ(0, third.result.status) << third.result.err;
+    EXPECT_EQ("-XX:SharedArchiveFile=" + base + ".jsa", OptionsOf(third.stub).at(3));
+    EXPECT_EQ("class-data cache: archive " + base + ".jsa used", CacheLine(third.log));
+    EXPECT_TRUE(HasLineStarting(third.stub, "archive " + base + ".jsa: read \"stub class-data archive\""))
+        << ReadFile(app.dir + "/stub-third.log");
+}
+
+// The builder and the dump take their job from the pipe of the process
+// that started them, never from a file: a job planted in the cache's folder
+// naming another library (the tests' C runtime, whose DllMain logs "crt
+// loaded" to the stub's log) is never loaded, whether the mode is selected
+// by the environment alone (the variable holding the job's path, as older
+// versions had it, with or without handles named) or the planted job lies
+// beside a training launch's files.
+TEST(WineClassDataCache, TheBuilderAndTheDumpReadNoJobFile) {
+    CacheApp app = NewCacheApp("classdata-job");
+    std::string planted = app.dir + "/planted.dll";
+    CopyFile(WinBuildDir() + "/fixtures/stubcrt/vcruntime140.dll", planted, 0755);
+    auto plantJob = [&](const std::string& path, const std::string& key, const std::string& launch) {
+        WriteFile(path, NamedEntry("key", key) + NamedEntry("base", key) + NamedEntry("launch", launch) +
+                            NamedEntry("application", WinePath(app.tool) + " app.Main") +
+                            NamedEntry("home", WinePath(app.home)) + NamedEntry("library", WinePath(planted)) +
+                            NamedEntry("java-version", "17") + NamedEntry("option", "-Djava.class.path=."));
+    };
+    std::string key(32, 'a');
+    std::string job = app.dir + "/" + key + ".1234.job";
+    plantJob(job, key, key + ".1234");
+    struct Case {
+        std::string tag, variable, handles;
+    };
+    const std::vector<Case> cases = {
+        {"builder", "JPIF_CLASS_DATA_BUILDER", ""},
+        {"dump", "JPIF_CLASS_DATA_DUMP", ""},
+        {"builder-handles", "JPIF_CLASS_DATA_BUILDER", "4 8 12"},
+        {"dump-handles", "JPIF_CLASS_DATA_DUMP", "4 8 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        std::vector<std::pair<std::string, std::string>> env = {{c.variable, WinePath(job)}};
+        if (!c.handles.empty()) env.push_back({"JPIF_CLASS_DATA_HANDLES", c.handles});
+        CacheLaunch launch = RunTool(app.dir, app.tool, c.tag, false, env);
+        // The mode does nothing: no VM library, no library of the job's.
+        EXPECT_EQ(1, launch.result.status) << launch.result.err;
+        EXPECT_EQ(std::vector<std::string>{}, launch.stub);
+    }
+
+    // A training launch: the job is planted under its key and process as
+    // soon as it has ended, before its builder's dump starts.
+    CacheLaunch first = RunTool(app.dir, app.tool, "first");
+    ASSERT_EQ(0, first.result.status) << first.result.err;
+    std::vector<std::string> options = OptionsOf(first.stub);
+    key = KeyOf(options);
+    ASSERT_EQ(32u, key.size()) << first.log;
+    std::string launchName = options[3].substr(options[3].find(key));
+    launchName = launchName.substr(0, launchName.rfind('.'));
+    std::string unixBase = CacheUnixPath() + "/" + key;
+    plantJob(CacheUnixPath() + "/" + launchName + ".job", key, launchName);
+    ASSERT_TRUE(WaitForArchive(unixBase));
+    std::vector<std::string> stub = Lines(ReadFile(app.dir + "/stub-first.log"));
+    EXPECT_FALSE(HasLineStarting(stub, "crt loaded")) << ReadFile(app.dir + "/stub-first.log");
+    EXPECT_TRUE(HasLineStarting(stub, "dump archive ")) << ReadFile(app.dir + "/stub-first.log");
+    EXPECT_EQ("stub class-data archive\njava/lang/Object\napp/Main\n", ReadFile(unixBase + ".jsa"));
+    RemoveTree(CacheUnixPath() + "/" + launchName + ".job");
+}
+
+// A clear while the builder's dump runs removes the builder's log, which
+// the builder holds open as its output: the builder drops its archive,
+// writes no record, and leaves the name of its log alone (a new launch may
+// have made a log of that name meanwhile). The name is free at once for a
+// new file, though the builder still holds the one removed.
+TEST(WineClassDataCache, AClearWhileTheDumpRunsDropsTheArchive) {
+    CacheApp app = NewCacheApp("classdata-clear");
+    std::string go = app.dir + "/go";
+    CacheLaunch first = RunTool(app.dir, app.tool, "first", false, {{"STUBJVM_DUMP_WAIT", WinePath(go)}});
+    ASSERT_EQ(0, first.result.status) << first.result.err;
+    std::vector<std::string> options = OptionsOf(first.stub);
+    std::string key = KeyOf(options);
+    ASSERT_EQ(32u, key.size()) << first.log;
+    std::string unixBase = CacheUnixPath() + "/" + key;
+    std::string classList = CacheUnixPath() + "/" + options[3].substr(options[3].find(key));
+    bool dumping = false;
+    for (int i = 0; i < 600 && !dumping; i++) {
+        dumping = HasLineStarting(Lines(ReadFile(app.dir + "/stub-first.log")), "dump console=");
+        if (!dumping) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(dumping) << ReadFile(app.dir + "/stub-first.log");
+
+    WriteWinJpif(app.dir + "/tool.jpif",
+                 {WinePath(app.home), "--class-data-cache=clear", "-cp", app.jar, "app.Main"});
+    CacheLaunch cleared = RunTool(app.dir, app.tool, "clear");
+    EXPECT_EQ(0, cleared.result.status) << cleared.result.err;
+    EXPECT_NE(std::string::npos, cleared.log.find("class-data cache: removed " + key + ".log, left by a builder"))
+        << cleared.log;
+    EXPECT_NE(0, access((unixBase + ".log").c_str(), F_OK));
+    // A log of that name, made while the builder runs.
+    WriteFile(unixBase + ".log", "application another\n");
+
+    WriteFile(go, "");
+    ASSERT_TRUE(WaitForGone(classList));
+    EXPECT_TRUE(HasLineStarting(Lines(ReadFile(app.dir + "/stub-first.log")), "dump archive "));
+    EXPECT_NE(0, access((unixBase + ".jsa").c_str(), F_OK));
+    EXPECT_NE(0, access((unixBase + ".size").c_str(), F_OK));
+    EXPECT_EQ("application another\n", ReadFile(unixBase + ".log"));
+    RemoveTree(unixBase + ".log");
+}
+
+// A job larger than a pipe holds at once (a class path of thousands of
+// jars, which the key looks up by several threads) reaches the builder
+// and the dump whole: the launch neither waits for the builder to read it
+// nor loses it when it ends first.
+TEST(WineClassDataCache, AJobLargerThanAPipeReachesTheDumpWhole) {
+    CacheApp app = NewCacheApp("classdata-large");
+    std::string classPath = app.jar;
+    for (int i = 0; i < 6000; i++) classPath += ";" + WinePath(app.dir) + "\\lib\\dependency-" + std::to_string(i) + ".jar";
+    ASSERT_LT(256u * 1024, classPath.size());
+    WriteWinJpif(app.dir + "/tool.jpif", {WinePath(app.home), "--class-data-cache", "-cp", classPath, "app.Main"});
+    CacheLaunch first = RunTool(app.dir, app.tool, "first");
+    ASSERT_EQ(0, first.result.status) << first.result.err;
+    std::string key = KeyOf(OptionsOf(first.stub));
+    ASSERT_EQ(32u, key.size()) << first.log;
+    ASSERT_TRUE(WaitForArchive(CacheUnixPath() + "/" + key));
+    std::vector<std::string> dumpOptions = OptionsOf(Lines(ReadFile(app.dir + "/stub-first.log")), 2);
+    ASSERT_LE(2u, dumpOptions.size());
+    EXPECT_EQ("-Djava.class.path=" + classPath, dumpOptions[1]);
+}
+
 // A dump that fails leaves its log, and no archive: the launches after it
 // run plain, the log saying why.
 TEST(WineClassDataCache, AFailedDumpLeavesItsLogAndNoArchive) {
@@ -221,11 +504,11 @@ TEST(WineClassDataCache, AFailedDumpLeavesItsLogAndNoArchive) {
     std::string key = KeyOf(OptionsOf(first.stub));
     ASSERT_EQ(32u, key.size()) << first.log;
     std::string unixBase = CacheUnixPath() + "/" + key;
-    // The builder has ended when the job is gone.
+    // The builder has ended when its class list is gone.
     std::string classList = OptionsOf(first.stub)[3];
     std::string pid = classList.substr(classList.find(key) + 33);
     pid = pid.substr(0, pid.find('.'));
-    ASSERT_TRUE(WaitForGone(unixBase + "." + pid + ".job"));
+    ASSERT_TRUE(WaitForGone(unixBase + "." + pid + ".classlist"));
     EXPECT_NE(0, access((unixBase + ".jsa").c_str(), F_OK));
     EXPECT_NE(0, access((unixBase + ".size").c_str(), F_OK));
     std::string builderLog = ReadFile(unixBase + ".log");

@@ -10,7 +10,7 @@ printf 'Manifest-Version: 1.0\nCreated-By: tests\n' > "$out/noattr.mf"
 "$jdk/bin/jar" cfe "$out/missingmain.jar" app.Missing -C "$out/classes" .
 "$jdk/bin/jar" cfe "$out/thrower.jar" app.Thrower -C "$out/classes" .
 # The class-data cache's application, as classes: the tests make its jars.
-"$jdk/bin/javac" --release 11 -d "$out/cache-classes" "$src"/cache/cache/*.java
+"$jdk/bin/javac" --release 11 -d "$out/cache-classes" "$src"/cache/cache/*.java "$src"/cache/dep/*.java
 # Tools the tests run with the JDK: reading a jar's Main-Class.
 "$jdk/bin/javac" -d "$out/tools" "$src"/tools/*.java
 # sun.misc belongs to the module jdk.unsupported: the fixture is patched into it.

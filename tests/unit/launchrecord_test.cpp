@@ -8,14 +8,12 @@
 #include <vector>
 
 #include "appdesc/launchrecord.h"
+#include "unit_helpers.h"
 
 namespace {
 
 std::string Entry(const std::string& name, const std::string& value) {
-    std::string entry(1, (char)name.size());
-    entry += name;
-    for (int i = 0; i < 4; i++) entry += (char)(value.size() >> (8 * i));
-    return entry + value;
+    return NamedEntryBytes(name, value);
 }
 
 struct Read {

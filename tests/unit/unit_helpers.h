@@ -131,3 +131,13 @@ inline Captured LoadTable(const RuntimeHome& home, int* count = nullptr) {
   if (count != nullptr) *count = loaded;
   return captured;
 }
+
+// A named entry's bytes, as the launch record and the class-data cache's
+// files keep them: the name's length, the name, the value's length (4
+// bytes, little-endian) and the value.
+inline std::string NamedEntryBytes(const std::string& name, const std::string& value) {
+  std::string entry(1, (char)name.size());
+  entry += name;
+  for (int i = 0; i < 4; i++) entry += (char)(value.size() >> (8 * i));
+  return entry + value;
+}
