@@ -185,7 +185,12 @@ int FindVmEntry(const VmTable* table, const char* text) {
 }
 
 void ReleaseVmTable(VmTable* table) {
-    for (int i = 0; i < table->count; i++) free(table->entries[i].name);
+    for (int i = 0; i < table->count; i++) {
+        free(table->entries[i].name);
+        free(table->entries[i].alias);
+    }
     free(table->entries);
     table->entries = NULL;
+    table->count = 0;
+    table->capacity = 0;
 }
