@@ -58,6 +58,10 @@ uint32_t ReadLe32(const uint8_t* bytes) {
     return (uint32_t)bytes[0] | (uint32_t)bytes[1] << 8 | (uint32_t)bytes[2] << 16 | (uint32_t)bytes[3] << 24;
 }
 
+uint64_t ReadLe64(const uint8_t* bytes) {
+    return (uint64_t)ReadLe32(bytes) | (uint64_t)ReadLe32(bytes + 4) << 32;
+}
+
 void WriteLe16(uint8_t* bytes, uint16_t value) {
     bytes[0] = (uint8_t)value;
     bytes[1] = (uint8_t)(value >> 8);

@@ -33,6 +33,7 @@ uint64_t AlignUp(uint64_t value, uint64_t alignment);
 // its bytes.
 uint16_t ReadLe16(const uint8_t* bytes);
 uint32_t ReadLe32(const uint8_t* bytes);
+uint64_t ReadLe64(const uint8_t* bytes);
 void WriteLe16(uint8_t* bytes, uint16_t value);
 void WriteLe32(uint8_t* bytes, uint32_t value);
 
