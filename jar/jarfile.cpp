@@ -289,6 +289,7 @@ char* ClassEntryName(const char* className) {
 
 int ClassFileMajorVersion(const char* bytes, size_t length) {
     const uint8_t* b = (const uint8_t*)bytes;
-    if (length < 8 || b[0] != 0xCA || b[1] != 0xFE || b[2] != 0xBA || b[3] != 0xBE) return 0;
-    return b[6] << 8 | b[7];
+    // The magic 0xCAFEBABE, the minor version, then the major one.
+    if (length < 8 || ReadBe32(b) != 0xCAFEBABE) return 0;
+    return ReadBe16(b + 6);
 }

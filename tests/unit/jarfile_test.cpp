@@ -710,3 +710,24 @@ TEST(JarFileTest, ReadsTheDirectoryAndTheManifestNotTheOtherEntries) {
   EXPECT_EQ(outcome.manifest, kManifest);
   EXPECT_LT(source.bytesRead, 600000u) << "of " << zip.bytes.size() << " bytes";
 }
+
+TEST(JarFileTest, TheClassFilesMajorVersion) {
+  const std::string compiled = ReadFile(std::string(JAVA_FIXTURES) + "/classes/app/Main.class");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int major;
+  } cases[] = {
+      {"a class javac of JDK 17 wrote", compiled, 61},
+      {"Java 25's", std::string("\xca\xfe\xba\xbe\0\0\0\x45", 8), 69},
+      {"a major version with its high bit", std::string("\xca\xfe\xba\xbe\xff\xff\x80\x01", 8), 0x8001},
+      {"the eight bytes only", compiled.substr(0, 8), 61},
+      {"seven bytes", compiled.substr(0, 7), 0},
+      {"another magic", std::string("\xca\xfe\xba\xbf\0\0\0\x3d", 8), 0},
+      {"a jar", ReadFile(std::string(JAVA_FIXTURES) + "/app.jar"), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.major, ClassFileMajorVersion(c.bytes.data(), c.bytes.size()));
+  }
+}
