@@ -79,7 +79,7 @@ bool FindZipEnd(const ByteSource* source, ZipEnd* end) {
     if (end->zip64) {
         // The end record's numbers stand at their marks or hold what fits
         // in them: the ZIP64 record's are the ones that count. Its disks
-        // must still be the first, or stand at their marks.
+        // are the first, or stand at their marks, in an archive of one disk.
         if ((disk != 0 && disk != 0xFFFF) || (directoryDisk != 0 && directoryDisk != 0xFFFF)) end->oneDisk = false;
         if (!ReadZip64Record(source, end->record - zip64LocatorSize, locator, end, &directorySize,
                              &directoryOffset))
