@@ -3,7 +3,6 @@
 // version asks for a least version, as a jpif row "N+" does, when nothing
 // around the executable runs it. A jar whose class cannot be read, or is
 // of Java 1.4, keeps the old road: the registry's messages and status 2.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,7 +123,6 @@ TEST(PosixJarRuntime, AJarOfNoKnownVersionKeepsTheOldRoad) {
 // keep their manifest's Add-Opens and their main class's version, as the
 // jar that holds only the probe does.
 TEST(PosixJarRuntime, AJarOfAnySizeOrEntryCountKeepsItsManifestAndVersion) {
-    using namespace zipfield;
     const std::vector<ZipEntry> probe = {
         {"META-INF/MANIFEST.MF",
          "Manifest-Version: 1.0\r\nMain-Class: probe.Probe\r\nAdd-Opens: java.base/java.lang java.base/java.util\r\n\r\n"},
@@ -156,18 +154,7 @@ TEST(PosixJarRuntime, AJarOfAnySizeOrEntryCountKeepsItsManifestAndVersion) {
         options.zip64 = c.zip64;
         options.offsetsCountPrefix = c.zip64;
         const ZipLayout jar = BuildZip(*c.entries, options);
-        // The entries, the hole, then the directory and the end record,
-        // whose directory offset counts the hole.
-        std::string tail = jar.bytes.substr(jar.directory);
-        if (c.hole != 0)
-            Put32(tail, jar.end - jar.directory + endDirectoryOffset,
-                  (uint32_t)(jar.directory - launcher.size() + c.hole));
-        WriteFile(tool, jar.bytes.substr(0, jar.directory));
-        int fd = open(tool.c_str(), O_WRONLY);
-        ASSERT_GE(fd, 0);
-        off_t at = (off_t)(jar.directory + c.hole);
-        ASSERT_EQ((ssize_t)tail.size(), pwrite(fd, tail.data(), tail.size(), at));
-        close(fd);
+        WriteZipWithHole(tool, jar, c.zip64 ? 0 : launcher.size(), c.hole);
         chmod(tool.c_str(), 0755);
         struct stat status;
         ASSERT_EQ(0, stat(tool.c_str(), &status));

@@ -1,6 +1,8 @@
 // The tests' ZIP writer.
 #include "zipwriter.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <stdexcept>
@@ -166,4 +168,16 @@ ZipLayout BuildZip(const std::vector<ZipEntry>& entries, const ZipOptions& optio
   Append16(b, (uint16_t)options.comment.size());
   b += options.comment;
   return zip;
+}
+
+void WriteZipWithHole(const std::string& path, const ZipLayout& zip, size_t base, uint64_t hole) {
+  std::string tail = zip.bytes.substr(zip.directory);
+  if (hole != 0)
+    Put32(tail, zip.end - zip.directory + zipfield::endDirectoryOffset, (uint32_t)(zip.directory - base + hole));
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0755);
+  if (fd < 0) throw std::runtime_error("cannot write " + path);
+  bool written = write(fd, zip.bytes.data(), zip.directory) == (ssize_t)zip.directory &&
+                 pwrite(fd, tail.data(), tail.size(), (off_t)(zip.directory + hole)) == (ssize_t)tail.size();
+  close(fd);
+  if (!written) throw std::runtime_error("cannot write " + path);
 }

@@ -47,6 +47,13 @@ struct ZipLayout {
 
 ZipLayout BuildZip(const std::vector<ZipEntry>& entries, const ZipOptions& options = ZipOptions());
 
+// Writes zip to path with a hole of hole bytes in the file before its
+// central directory, which the end record's directory offset then counts
+// (zip's offsets count from base within its bytes, and it has no ZIP64 end
+// record unless hole is 0): a file of gigabytes that takes the disk space
+// of the archive. Throws when the file cannot be written.
+void WriteZipWithHole(const std::string& path, const ZipLayout& zip, size_t base, uint64_t hole);
+
 // Raw deflate data (no zlib header) of data, as a ZIP entry holds it.
 std::string Deflate(const std::string& data, int level = 6, int windowBits = 15, int memLevel = 8);
 
