@@ -172,6 +172,7 @@ int LoadVmConfig(const char* jreHome, VmTable* table) {
     LogLine("jvm.cfg %s: reading", path);
     ParseVmConfig((const char*)text.bytes, text.length, path, table);
     FreeByteBuffer(&text);
+    free(path);
     if (traceEnabled) PrintTimingLine("%ld micro seconds to parse jvm.cfg\n", start);
     return table->count;
 }

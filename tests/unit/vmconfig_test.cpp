@@ -239,8 +239,11 @@ TEST_F(VmConfigTest, AFileThatDoesNotOpenEndsTheProcess) {
   }
 }
 
-// Released, the table is empty and takes a file again; under the sanitized
-// build a name or alias left behind is a leak.
+// Released, the table is empty and takes a file again, and nothing of it
+// stays allocated: not an entry, a name or an alias, nor the path of the
+// file read. The sanitized build
+// runs this case once more on its own with the leak check on
+// (unit_tests_released_table_leaks), which a name or alias left behind fails.
 TEST_F(VmConfigTest, AReleasedTableIsEmptyAndFillsAgain) {
   RuntimeHome home("-client KNOWN\n-server KNOWN\n-hotspot ALIASED_TO -client\n-classic WARN\n");
   for (int round = 0; round < 2; round++) {
