@@ -26,7 +26,7 @@ bool ReadJarFileEntry(const char* path, const char* name, uint32_t limit, TextBu
         padding = 7;
     }
     *result = jarDamaged;
-    for (int k = 0; k <= padding && k <= (int)length && *result == jarDamaged; k++) {
+    for (int k = 0; k <= padding && (uint64_t)k <= length && *result == jarDamaged; k++) {
         ByteSource source = whole;
         source.size = length - (uint64_t)k;
         *result = ReadJarEntry(&source, name, limit, bytes);

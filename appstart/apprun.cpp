@@ -156,8 +156,8 @@ static jclass LoadMainClass(JavaVM* vm, JNIEnv* env, jstring name, bool jarRun) 
     if (chars == NULL) ShutdownWithException(vm, env);
     LogLine("main class %s, %s", chars, jarRun ? "from the jar's Main-Class" : "as named");
     jclass mainClass = FindMainClass(env, chars);
-    if (mainClass == NULL) LogLine("main class %s: not found", chars);
     if (mainClass == NULL) {
+        LogLine("main class %s: not found", chars);
         FlushOutput();
         (*env)->ExceptionDescribe(env);
         ShutdownWithMessage(vm, jarRun ? "Could not find the main class.  Program will exit."

@@ -1,4 +1,4 @@
-// Growing bytes, little-endian numbers and byte sources.
+// Growing bytes, little- and big-endian numbers and byte sources.
 #include "base/bytes.h"
 
 #include <stdlib.h>
@@ -56,6 +56,18 @@ uint16_t ReadLe16(const uint8_t* bytes) {
 
 uint32_t ReadLe32(const uint8_t* bytes) {
     return (uint32_t)bytes[0] | (uint32_t)bytes[1] << 8 | (uint32_t)bytes[2] << 16 | (uint32_t)bytes[3] << 24;
+}
+
+uint64_t ReadLe64(const uint8_t* bytes) {
+    return (uint64_t)ReadLe32(bytes) | (uint64_t)ReadLe32(bytes + 4) << 32;
+}
+
+uint16_t ReadBe16(const uint8_t* bytes) {
+    return (uint16_t)(bytes[0] << 8 | bytes[1]);
+}
+
+uint32_t ReadBe32(const uint8_t* bytes) {
+    return (uint32_t)bytes[0] << 24 | (uint32_t)bytes[1] << 16 | (uint32_t)bytes[2] << 8 | bytes[3];
 }
 
 void WriteLe16(uint8_t* bytes, uint16_t value) {

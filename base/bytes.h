@@ -1,7 +1,9 @@
 // Bytes: a buffer that grows as bytes are appended, numbers in the
-// little-endian order of PE, ICO and ZIP files, and random access to bytes
-// wherever they are kept (ByteSource). Pure over memory; the readers of
-// the launcher and the pack command all read through it.
+// little-endian order of PE, ICO and ZIP files and in the big-endian order
+// of class files, PNG images, SHA-256's words and big-endian ELF objects,
+// and random access to bytes wherever they are kept (ByteSource). Pure over
+// memory; the readers of the launcher and the pack command all read
+// through it.
 #ifndef BYTES_H
 #define BYTES_H
 
@@ -33,8 +35,13 @@ uint64_t AlignUp(uint64_t value, uint64_t alignment);
 // its bytes.
 uint16_t ReadLe16(const uint8_t* bytes);
 uint32_t ReadLe32(const uint8_t* bytes);
+uint64_t ReadLe64(const uint8_t* bytes);
 void WriteLe16(uint8_t* bytes, uint16_t value);
 void WriteLe32(uint8_t* bytes, uint32_t value);
+
+// Big-endian numbers at bytes, checked by the caller as above.
+uint16_t ReadBe16(const uint8_t* bytes);
+uint32_t ReadBe32(const uint8_t* bytes);
 
 // Named entries, as the launch record and the class-data builder's job
 // keep them: a name's length (one byte, 1 to 255), the name, the value's

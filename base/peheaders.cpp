@@ -1,4 +1,4 @@
-// The walk over a PE image's headers.
+// The walk over a PE image's headers, and the lookup in its section table.
 #include "base/peheaders.h"
 
 #include <string.h>
@@ -49,4 +49,32 @@ void ReadPeHeaders(const ByteSource* source, PeHeaders* headers) {
     // The directories present must lie inside the optional header.
     if ((uint64_t)countAt + 4 + (uint64_t)headers->directoryCount * 8 > headers->optionalSize) return;
     headers->step = peHeadersWhole;
+}
+
+void ReadPeSection(const uint8_t* header, PeSection* section) {
+    memcpy(section->name, header, sizeof section->name);
+    section->virtualSize = ReadLe32(header + 8);
+    section->virtualAddress = ReadLe32(header + 12);
+    section->rawSize = ReadLe32(header + 16);
+    section->rawOffset = ReadLe32(header + 20);
+}
+
+uint32_t PeSectionBytes(const PeSection* section, PeSectionReach reach) {
+    if (reach == peReachStored || section->virtualSize == 0 || section->rawSize < section->virtualSize)
+        return section->rawSize;
+    return section->virtualSize;
+}
+
+bool FindPeSection(const PeSection* sections, size_t count, uint32_t rva, uint32_t size, PeSectionReach reach,
+                   size_t* index, uint64_t* offset, uint64_t* available) {
+    for (size_t i = 0; i < count; i++) {
+        const PeSection* s = &sections[i];
+        uint32_t bytes = PeSectionBytes(s, reach);
+        if (bytes == 0 || rva < s->virtualAddress || (uint64_t)(rva - s->virtualAddress) + size > bytes) continue;
+        *index = i;
+        *offset = (uint64_t)s->rawOffset + (rva - s->virtualAddress);
+        *available = bytes - (rva - s->virtualAddress);
+        return true;
+    }
+    return false;
 }

@@ -160,8 +160,8 @@ void ShowUsage(const LaunchFacts* facts) {
     }
 }
 
-// The path is formed in a buffer of this size; a longer one counts as a
-// file that cannot be opened.
+// A path of this many bytes or more (Windows' MAX_PATH, kept on every
+// host) counts as a file that cannot be opened, as it always has.
 enum { nonStandardUsagePathSize = 260 };
 
 char* NonStandardUsagePath(void) {

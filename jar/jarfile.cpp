@@ -13,21 +13,18 @@
 #include <zlib.h>
 
 #include "base/memory.h"
+#include "jar/zipend.h"
 
 // ---- Reading through a window -----------------------------------------
 
 // The fixed part of each record, and the marks that begin them.
 enum {
-    endRecordSize = 22,
-    maxEndCommentLength = 65535,
-    zip64LocatorSize = 20,
     centralHeaderSize = 46,
     localHeaderSize = 30,
-    // The window holds the end record with the longest comment at once.
+    // The central directory is read in blocks of this size, and so is the
+    // entry's data.
     windowCapacity = 1 << 17,
 };
-static const uint32_t endRecordMark = 0x06054b50;
-static const uint32_t zip64LocatorMark = 0x07064b50;
 static const uint32_t centralHeaderMark = 0x02014b50;
 static const uint32_t localHeaderMark = 0x04034b50;
 
@@ -72,7 +69,7 @@ struct CentralDirectory {
     uint64_t jarStart;  // the jar's offset 0 within the source
     uint64_t start;     // the central directory, up to the end record
     uint64_t end;
-    uint16_t entryCount;
+    uint64_t entryCount;
 };
 
 // The entry the reader looks for: its name, exactly as the central
@@ -92,41 +89,14 @@ struct CentralEntry {
     uint64_t localHeader;  // within the source
 };
 
-// Finds the end record, the last one in the source whose comment ends the
-// source, and the central directory it describes.
-static bool FindCentralDirectory(JarReader* reader, CentralDirectory* directory) {
-    uint64_t size = reader->source->size;
-    if (size < endRecordSize) return false;
-    size_t tailLength = size < endRecordSize + maxEndCommentLength ? (size_t)size
-                                                                    : endRecordSize + maxEndCommentLength;
-    uint64_t tailStart = size - tailLength;
-    const unsigned char* tail = ReadJarBytes(reader, tailStart, tailLength);
-    if (tail == NULL) return false;
-    const unsigned char* record = NULL;
-    for (size_t at = tailLength - endRecordSize + 1; at-- > 0;) {
-        if (ReadLe32(tail + at) == endRecordMark && ReadLe16(tail + at + 20) == tailLength - at - endRecordSize) {
-            record = tail + at;
-            break;
-        }
-    }
-    if (record == NULL) return false;
-    uint64_t recordOffset = tailStart + (uint64_t)(record - tail);
-    uint16_t disk = ReadLe16(record + 4), directoryDisk = ReadLe16(record + 6);
-    uint16_t diskEntries = ReadLe16(record + 8), entries = ReadLe16(record + 10);
-    uint32_t directorySize = ReadLe32(record + 12), directoryOffset = ReadLe32(record + 16);
-    // ZIP64 marks, and jars on several disks.
-    if (disk != 0 || directoryDisk != 0 || diskEntries != entries || entries == 0xFFFF ||
-        directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF)
-        return false;
-    if (recordOffset >= zip64LocatorSize) {
-        const unsigned char* locator = ReadJarBytes(reader, recordOffset - zip64LocatorSize, 4);
-        if (locator == NULL || ReadLe32(locator) == zip64LocatorMark) return false;
-    }
-    if (directorySize > recordOffset || directoryOffset > recordOffset - directorySize) return false;
-    directory->start = recordOffset - directorySize;
-    directory->end = recordOffset;
-    directory->jarStart = directory->start - directoryOffset;
-    directory->entryCount = entries;
+// The central directory the archive's end records describe.
+static bool FindCentralDirectory(const ByteSource* source, CentralDirectory* directory) {
+    ZipEnd end;
+    if (!FindZipEnd(source, &end) || !end.oneDisk) return false;
+    directory->start = end.directoryStart;
+    directory->end = end.directoryEnd;
+    directory->jarStart = end.archiveStart;
+    directory->entryCount = end.entryCount;
     return true;
 }
 
@@ -136,7 +106,7 @@ static bool FindCentralEntry(JarReader* reader, const CentralDirectory* director
                              bool* found, CentralEntry* entry) {
     *found = false;
     uint64_t at = directory->start;
-    for (unsigned i = 0; i < directory->entryCount; i++) {
+    for (uint64_t i = 0; i < directory->entryCount; i++) {
         if (directory->end - at < centralHeaderSize) return false;
         const unsigned char* header = ReadJarBytes(reader, at, centralHeaderSize);
         if (header == NULL || ReadLe32(header) != centralHeaderMark) return false;
@@ -278,7 +248,7 @@ JarEntryRead ReadJarEntry(const ByteSource* source, const char* name, uint32_t l
     uint64_t dataStart = 0;
     bool found = false;
     JarEntryRead result = jarDamaged;
-    if (FindCentralDirectory(&reader, &directory) && FindCentralEntry(&reader, &directory, &wanted, &found, &entry)) {
+    if (FindCentralDirectory(source, &directory) && FindCentralEntry(&reader, &directory, &wanted, &found, &entry)) {
         if (!found) {
             result = jarEntryMissing;
         } else if ((entry.flags & encryptedFlags) == 0 && entry.size > limit) {
@@ -319,6 +289,7 @@ char* ClassEntryName(const char* className) {
 
 int ClassFileMajorVersion(const char* bytes, size_t length) {
     const uint8_t* b = (const uint8_t*)bytes;
-    if (length < 8 || b[0] != 0xCA || b[1] != 0xFE || b[2] != 0xBA || b[3] != 0xBE) return 0;
-    return b[6] << 8 | b[7];
+    // The magic 0xCAFEBABE, the minor version, then the major one.
+    if (length < 8 || ReadBe32(b) != 0xCAFEBABE) return 0;
+    return ReadBe16(b + 6);
 }

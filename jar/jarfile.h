@@ -19,13 +19,13 @@ enum { maxManifestSize = 1 << 20 };
 
 // Appends the bytes of the jar's META-INF/MANIFEST.MF entry to manifest.
 //
-// The jar is found from the end of source: its end of central directory
-// record, which a comment of up to 65535 bytes may follow, must end the
-// bytes. The jar begins at the record's position less the central
-// directory's size less its recorded offset, so a jar appended to other
-// bytes (an executable) reads as it does alone, and so does one whose
-// offsets already count those bytes. The entry is looked up by its exact
-// name in the central directory, then read at its local header.
+// The jar is found from the end of source, as FindZipEnd finds it: its end
+// of central directory record, which a comment of up to 65535 bytes may
+// follow, must end the bytes, and a ZIP64 end record before it counts for
+// a jar of more entries or bytes than the end record holds. A jar appended
+// to other bytes (an executable) reads as it does alone, and so does one
+// whose offsets already count those bytes. The entry is looked up by its
+// exact name in the central directory, then read at its local header.
 //
 // Returns true for a sound jar: with the entry's bytes appended, or with
 // nothing appended when the jar has no such entry. Returns false, with
@@ -34,9 +34,10 @@ enum { maxManifestSize = 1 << 20 };
 //   central directory that does not lead from entry to entry up to the end
 //   record, an entry or its local header out of place or disagreeing (name,
 //   method, sizes, CRC when the local header carries them);
-// - a jar split over several disks, or a ZIP64 jar (a ZIP64 end of central
-//   directory locator before the end record, or any field of the end
-//   record or of the manifest entry at its all-ones ZIP64 mark);
+// - a jar split over several disks, end records FindZipEnd refuses (a
+//   field at its all-ones ZIP64 mark with no ZIP64 end record, a ZIP64
+//   locator that leads to none), or an entry whose own sizes or offset
+//   stand at their ZIP64 marks (its numbers in a ZIP64 extra field);
 // - a manifest entry that is encrypted, that uses a method other than
 //   stored (0) or deflated (8), that is larger than maxManifestSize, whose
 //   data does not make exactly its recorded size (a stored entry's two

@@ -8,10 +8,6 @@
 
 static const uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
 
-static uint32_t GetBig32(const uint8_t* bytes) {
-    return (uint32_t)bytes[0] << 24 | (uint32_t)bytes[1] << 16 | (uint32_t)bytes[2] << 8 | bytes[3];
-}
-
 // The bits of a PNG pixel: its bit depth times the channels of its colour
 // type, or 0 for a colour type PNG does not have.
 static unsigned PngPixelBits(unsigned depth, unsigned colorType) {
@@ -53,10 +49,10 @@ static bool CheckImage(IconImage* image, unsigned index) {
     if (image->size >= 8 && memcmp(data, pngSignature, 8) == 0) {
         // The first chunk is IHDR: its length 13, its type, width, height,
         // bit depth and colour type.
-        if (image->size < 8 + 8 + 13 + 4 || GetBig32(data + 8) != 13 || memcmp(data + 12, "IHDR", 4) != 0)
+        if (image->size < 8 + 8 + 13 + 4 || ReadBe32(data + 8) != 13 || memcmp(data + 12, "IHDR", 4) != 0)
             return PackFail("image %u is a PNG without its IHDR chunk", index + 1);
         unsigned bits = PngPixelBits(data[24], data[25]);
-        if (bits == 0 || GetBig32(data + 16) == 0 || GetBig32(data + 20) == 0)
+        if (bits == 0 || ReadBe32(data + 16) == 0 || ReadBe32(data + 20) == 0)
             return PackFail("image %u is a PNG of an unknown kind", index + 1);
         if (image->planes == 0) image->planes = 1;
         if (image->bitCount == 0) image->bitCount = (uint16_t)bits;

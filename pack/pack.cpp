@@ -9,6 +9,7 @@
 #include "appdesc/appdesc.h"
 #include "appdesc/plainrecord.h"
 #include "base/peheaders.h"
+#include "jar/zipend.h"
 #include "pack/ico.h"
 #include "pack/manifest.h"
 #include "pack/pefile.h"
@@ -119,35 +120,15 @@ bool ParsePackArguments(int argc, char** argv, PackRequest* request, bool* usage
 // ---- The image ------------------------------------------------------------
 
 bool IsZipArchive(const ByteSource* source) {
-    uint64_t length = source->size;
     uint8_t start[4];
-    if (length < 4 + 22 || !ReadSourceExactly(source, 0, start, 4) || memcmp(start, "PK\x03\x04", 4) != 0)
+    if (source->size < 4 + 22 || !ReadSourceExactly(source, 0, start, 4) || memcmp(start, "PK\x03\x04", 4) != 0)
         return false;
-    // The end record is the last 22 bytes and its comment, of up to 65535.
-    size_t tailLength = length < 22 + 65535 ? (size_t)length : 22 + 65535;
-    uint64_t tailStart = length - tailLength;
-    uint8_t* tail = (uint8_t*)AllocOrExit(tailLength);
-    bool zip = false;
-    if (ReadSourceExactly(source, tailStart, tail, tailLength)) {
-        for (size_t at = tailLength - 22 + 1; at-- > 0;) {
-            if (memcmp(tail + at, "PK\x05\x06", 4) != 0 || at + 22 + ReadLe16(tail + at + 20) != tailLength) continue;
-            uint64_t record = tailStart + at;
-            uint32_t directorySize = ReadLe32(tail + at + 12), directoryOffset = ReadLe32(tail + at + 16);
-            uint8_t directory[4];
-            // A zip64 archive keeps the real values elsewhere.
-            if (directorySize == 0xFFFFFFFFu || directoryOffset == 0xFFFFFFFFu)
-                zip = true;
-            else if ((uint64_t)directoryOffset + directorySize > record)
-                zip = false;
-            else
-                zip = ReadLe16(tail + at + 10) == 0 ||
-                      (ReadSourceExactly(source, directoryOffset, directory, 4) &&
-                       memcmp(directory, "PK\x01\x02", 4) == 0);
-            break;
-        }
-    }
-    free(tail);
-    return zip;
+    ZipEnd end;
+    if (!FindZipEnd(source, &end)) return false;
+    // An archive of entries begins its directory with a central header.
+    uint8_t directory[4];
+    return end.entryCount == 0 || (ReadSourceExactly(source, end.directoryStart, directory, 4) &&
+                                   memcmp(directory, "PK\x01\x02", 4) == 0);
 }
 
 // The subsystems of a Windows program: windowed and console.

@@ -76,9 +76,10 @@ bool BuildPackedImage(const uint8_t* base, size_t baseLength, const PackInputs* 
 const char* RefusedRuntime(const char* runtime);
 const char* RefusedOption(const char* option);
 
-// True when the bytes are a zip archive: a local file header first, and an
-// end-of-central-directory record that ends the file and names a central
-// directory before it.
+// True when the bytes are a zip archive: a local file header first, end
+// records that FindZipEnd reads (a ZIP64 one included), and a central
+// directory before them that begins with a central header, unless the
+// archive has no entries.
 bool IsZipArchive(const ByteSource* source);
 
 // Runs the command: checks every input, writes the executable (and the

@@ -8,7 +8,7 @@
 #include "base/peheaders.h"
 
 // Offsets in the optional header, which PE32 and PE32+ share up to the
-// subsystem, and the length of a section's header.
+// subsystem.
 enum {
     optionalInitializedData = 8,
     optionalEntryPoint = 16,
@@ -17,8 +17,7 @@ enum {
     optionalSizeOfImage = 56,
     optionalSizeOfHeaders = 60,
     optionalChecksum = 64,
-    optionalSubsystem = 68,
-    sectionHeaderLength = 40
+    optionalSubsystem = 68
 };
 
 // The most resources read: a launcher of this project holds a handful, and
@@ -31,36 +30,21 @@ static uint32_t SectionExtent(const PeSection* s) {
     return s->virtualSize > s->rawSize ? s->virtualSize : s->rawSize;
 }
 
-// Bytes that end where the section's data ends are inside it, even none
-// there; a section without data in the file holds none.
-static bool SectionHolds(const PeSection* s, uint32_t rva, uint32_t size) {
-    return s->rawSize != 0 && rva >= s->virtualAddress && (uint64_t)(rva - s->virtualAddress) + size <= s->rawSize;
-}
-
 // The file offset of the bytes at rva, when size bytes from there lie in
-// one section's data; false otherwise. The sections lie in ascending order
-// of their addresses without overlapping (ReadSectionTable checks it), so
-// only the last one that begins at or below rva can hold them; no bytes at
-// the end of a section's data may also lie where the next section begins.
-static bool RvaToOffset(const PeImage* image, uint32_t rva, uint32_t size, size_t* offset) {
-    const PeSection* sections = image->sections.items;  // borrows the image's list
-    size_t low = 0, high = image->sections.count;
-    while (low < high) {
-        size_t middle = low + (high - low) / 2;
-        if (sections[middle].virtualAddress <= rva)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    for (size_t k = low; k > 0; k--) {
-        const PeSection* s = &sections[k - 1];
-        if (SectionHolds(s, rva, size)) {
-            *offset = s->rawOffset + (rva - s->virtualAddress);
-            return true;
-        }
-        if (size != 0 || s->virtualAddress != rva) return false;
-    }
-    return false;
+// one section's data in the file (bytes that end where the section's data
+// end are inside it, even none there), and that section's index; false
+// otherwise. The sections lie in ascending order of their addresses
+// without overlapping (ReadSectionTable checks it), so only one section
+// can hold any bytes.
+static bool RvaToOffset(const PeImage* image, uint32_t rva, uint32_t size, size_t* offset, size_t* section) {
+    size_t index = 0;
+    uint64_t at = 0, available = 0;
+    if (!FindPeSection(image->sections.items, image->sections.count, rva, size, peReachStored, &index, &at,
+                       &available))
+        return false;
+    *offset = (size_t)at;
+    if (section != NULL) *section = index;
+    return true;
 }
 
 void PeDirectory(const PeImage* image, unsigned index, uint32_t* address, uint32_t* size) {
@@ -127,17 +111,12 @@ static bool ReadSectionTable(const uint8_t* bytes, size_t length, const PeHeader
     image->sectionTableOffset = image->optionalOffset + headers->optionalSize;
     if (sectionCount == 0 || sectionCount > 96) return PackFail("it has %u sections", sectionCount);
     if (image->sizeOfHeaders > length ||
-        image->sectionTableOffset + sectionHeaderLength * (size_t)sectionCount > image->sizeOfHeaders)
+        image->sectionTableOffset + peSectionHeaderLength * (size_t)sectionCount > image->sizeOfHeaders)
         return PackFail("its section table lies outside its headers");
     uint32_t nextAddress = 0;
     for (unsigned i = 0; i < sectionCount; i++) {
-        const uint8_t* header = bytes + image->sectionTableOffset + sectionHeaderLength * i;
         PeSection section;
-        memcpy(section.name, header, 8);
-        section.virtualSize = ReadLe32(header + 8);
-        section.virtualAddress = ReadLe32(header + 12);
-        section.rawSize = ReadLe32(header + 16);
-        section.rawOffset = ReadLe32(header + 20);
+        ReadPeSection(bytes + image->sectionTableOffset + peSectionHeaderLength * i, &section);
         if (section.rawSize != 0 &&
             (section.rawOffset > length || section.rawSize > length - section.rawOffset))
             return PackFail("section %u lies outside the file", i + 1);
@@ -195,11 +174,8 @@ static bool ReadResources(PeImage* image) {
     PeDirectory(image, directoryResource, &address, &size);
     if (address == 0 || size < 16) return PackFail("it has no resources");
     size_t treeOffset = 0;
-    if (!RvaToOffset(image, address, size, &treeOffset)) return PackFail("its resources lie outside its sections");
-    const PeSection* sections = image->sections.items;
-    for (size_t i = 0; i < image->sections.count; i++)
-        if (address >= sections[i].virtualAddress && address - sections[i].virtualAddress < sections[i].rawSize)
-            image->resourceSection = i;
+    if (!RvaToOffset(image, address, size, &treeOffset, &image->resourceSection))
+        return PackFail("its resources lie outside its sections");
     const uint8_t* tree = image->bytes + treeOffset;  // borrows the image's bytes
     unsigned visits = 0;
     unsigned typeCount = 0;
@@ -234,7 +210,7 @@ static bool ReadResources(PeImage* image) {
                 const uint8_t* data = tree + dataAt;  // the data entry, in the image's bytes
                 size_t offset = 0;
                 if (read && language > 0xFFFF) read = PackFail("a resource's language is out of range");
-                if (read && !RvaToOffset(image, ReadLe32(data), ReadLe32(data + 4), &offset))
+                if (read && !RvaToOffset(image, ReadLe32(data), ReadLe32(data + 4), &offset, NULL))
                     read = PackFail("a resource's data lies outside the sections");
                 if (!read) {
                     FreeResourceNames(&resource);
@@ -503,7 +479,7 @@ static bool RelocationsBelow(const PeImage* image, uint32_t limit) {
     PeDirectory(image, directoryRelocations, &address, &size);
     if (address == 0 || size == 0) return true;
     size_t offset = 0;
-    if (!RvaToOffset(image, address, size, &offset)) return PackFail("its base relocations lie outside its sections");
+    if (!RvaToOffset(image, address, size, &offset, NULL)) return PackFail("its base relocations lie outside its sections");
     const uint8_t* blocks = image->bytes + offset;
     for (uint32_t at = 0; at < size;) {
         if (size - at < 8) return PackFail("its base relocations are cut short");
@@ -637,7 +613,7 @@ static void UpdateHeaders(const PeImage* image, const PeSection* laid, size_t re
     const PeSection* old = image->sections.items;  // borrows the image's section list
     size_t r = image->resourceSection;
     for (size_t i = r; i < image->sections.count; i++) {
-        uint8_t* header = bytes + image->sectionTableOffset + sectionHeaderLength * i;
+        uint8_t* header = bytes + image->sectionTableOffset + peSectionHeaderLength * i;
         WriteLe32(header + 8, laid[i].virtualSize);
         WriteLe32(header + 12, laid[i].virtualAddress);
         WriteLe32(header + 16, laid[i].rawSize);

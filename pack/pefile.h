@@ -9,6 +9,7 @@
 
 #include "base/bytes.h"
 #include "base/memory.h"
+#include "base/peheaders.h"
 #include "pack/packcore.h"
 
 // Resource types by number.
@@ -33,11 +34,6 @@ struct Resource {
     uint32_t codePage;
     const uint8_t* data;  // borrows the image's bytes, or bytes the caller keeps for the whole run
     uint32_t size;
-};
-
-struct PeSection {
-    uint8_t name[8];
-    uint32_t virtualSize, virtualAddress, rawSize, rawOffset;
 };
 
 // What the writer needs of an image, and its resources.

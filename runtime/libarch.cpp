@@ -19,7 +19,7 @@ const char* LibraryMachine(const ByteSource* source) {
     uint8_t elf[20];
     if (ReadSourceExactly(source, 0, elf, sizeof elf) && memcmp(elf, "\x7f" "ELF", 4) == 0) {
         // EI_DATA 2: the object is big-endian.
-        unsigned machine = elf[5] == 2 ? (unsigned)elf[18] << 8 | elf[19] : ReadLe16(elf + 18);
+        unsigned machine = elf[5] == 2 ? ReadBe16(elf + 18) : ReadLe16(elf + 18);
         if (machine == elfMachineI386) return ARCH_X86;
         if (machine == elfMachineX86_64) return ARCH_AMD64;
         return ARCH_OTHER;

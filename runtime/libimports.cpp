@@ -10,13 +10,8 @@
 #include "base/peheaders.h"
 #include "base/text.h"
 
-// The layout of the section table and of an import descriptor.
+// The layout of an import descriptor.
 enum {
-    sectionHeaderLength = 40,
-    sectionVirtualSize = 8,
-    sectionVirtualAddress = 12,
-    sectionRawSize = 16,
-    sectionRawOffset = 20,
     importDescriptorLength = 20,
     importName = 12,
     importFirstThunk = 16,
@@ -25,57 +20,44 @@ enum {
 
 // The image's section table, read once.
 struct SectionTable {
-    uint8_t* headers;
-    unsigned count;
+    PeSection* sections;
+    size_t count;
 };
 
-// Where the virtual address rva lies in the file: in the data of the
-// section whose addresses hold it, *available bytes of that section's data
-// in the file from there on. False when no section holds it so.
-static bool FileSpan(const SectionTable* sections, uint32_t rva, uint64_t* offset, uint64_t* available) {
-    for (unsigned i = 0; i < sections->count; i++) {
-        const uint8_t* header = sections->headers + (size_t)i * sectionHeaderLength;
-        uint32_t start = ReadLe32(header + sectionVirtualAddress);
-        uint32_t virtualSize = ReadLe32(header + sectionVirtualSize);
-        uint32_t rawSize = ReadLe32(header + sectionRawSize);
-        // A section's addresses reach as far as its virtual size, its
-        // bytes in the file as far as its raw size; 0 names no size.
-        uint64_t inMemory = virtualSize != 0 ? virtualSize : rawSize;
-        uint64_t inFile = rawSize < inMemory ? rawSize : inMemory;
-        if (rva < start || (uint64_t)rva - start >= inFile) continue;
-        *offset = (uint64_t)ReadLe32(header + sectionRawOffset) + (rva - start);
-        *available = inFile - (rva - start);
-        return true;
-    }
-    return false;
+// Where the virtual address rva lies in the file: in the data the loader
+// maps of the first section whose addresses hold it, *available bytes of
+// those data from there on. False when no section holds it so.
+static bool FileSpan(const SectionTable* table, uint32_t rva, uint64_t* offset, uint64_t* available) {
+    size_t index = 0;
+    return FindPeSection(table->sections, table->count, rva, 1, peReachMapped, &index, offset, available);
 }
 
 // Reads the NUL-terminated name at rva into a new text; NULL when it lies
 // outside the sections' data or has no end within maxImportedNameLength
 // bytes there.
-static char* ReadName(const ByteSource* source, const SectionTable* sections, uint32_t rva) {
+static char* ReadName(const ByteSource* source, const SectionTable* table, uint32_t rva) {
     uint64_t offset = 0, available = 0;
-    if (!FileSpan(sections, rva, &offset, &available)) return NULL;
+    if (!FileSpan(table, rva, &offset, &available)) return NULL;
     char name[maxImportedNameLength + 1];
     size_t wanted = available < sizeof name ? (size_t)available : sizeof name;
     if (!ReadSourceExactly(source, offset, name, wanted)) return NULL;
     return memchr(name, '\0', wanted) != NULL ? CopyText(name) : NULL;
 }
 
-static bool ReadImportDescriptors(const ByteSource* source, const SectionTable* sections, uint32_t tableRva,
+static bool ReadImportDescriptors(const ByteSource* source, const SectionTable* table, uint32_t tableRva,
                                   ArgList* names) {
     for (uint32_t index = 0;; index++) {
         uint8_t descriptor[importDescriptorLength];
         uint64_t offset = 0, available = 0;
         uint32_t rva = tableRva + index * importDescriptorLength;
-        if (rva < tableRva || !FileSpan(sections, rva, &offset, &available) || available < sizeof descriptor ||
+        if (rva < tableRva || !FileSpan(table, rva, &offset, &available) || available < sizeof descriptor ||
             !ReadSourceExactly(source, offset, descriptor, sizeof descriptor))
             return false;
         // The system's loader stops at the first descriptor without either.
         uint32_t nameRva = ReadLe32(descriptor + importName);
         if (nameRva == 0 || ReadLe32(descriptor + importFirstThunk) == 0) return true;
         if (index == maxImportedLibraries) return false;
-        char* name = ReadName(source, sections, nameRva);
+        char* name = ReadName(source, table, nameRva);
         if (name == NULL) return false;
         AppendArg(names, name);
     }
@@ -91,12 +73,15 @@ bool ReadLibraryImports(const ByteSource* source, ArgList* names) {
         return false;
     uint32_t tableRva = ReadLe32(directory);
     if (tableRva == 0) return true;
-    SectionTable sections = {NULL, headers.sectionCount};
-    size_t tableLength = (size_t)sections.count * sectionHeaderLength;
-    sections.headers = (uint8_t*)AllocOrExit(tableLength != 0 ? tableLength : 1);
-    bool read = ReadSourceExactly(source, headers.optionalOffset + headers.optionalSize, sections.headers,
-                                  tableLength) &&
-                ReadImportDescriptors(source, &sections, tableRva, names);
-    free(sections.headers);
+    size_t tableLength = (size_t)headers.sectionCount * peSectionHeaderLength;
+    uint8_t* headerBytes = (uint8_t*)AllocOrExit(tableLength != 0 ? tableLength : 1);
+    SectionTable table = {NULL, headers.sectionCount};
+    table.sections = (PeSection*)AllocOrExit(table.count != 0 ? table.count * sizeof(PeSection) : 1);
+    bool read = ReadSourceExactly(source, headers.optionalOffset + headers.optionalSize, headerBytes, tableLength);
+    for (size_t i = 0; read && i < table.count; i++)
+        ReadPeSection(headerBytes + i * peSectionHeaderLength, &table.sections[i]);
+    free(headerBytes);
+    read = read && ReadImportDescriptors(source, &table, tableRva, names);
+    free(table.sections);
     return read;
 }

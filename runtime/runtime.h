@@ -111,7 +111,8 @@ int ParseVmConfig(const char* text, size_t length, const char* path, VmTable* ta
 // skipped), or -1.
 int FindVmEntry(const VmTable* table, const char* text);
 
-// Frees the table's entries; nothing reads them afterwards.
+// Frees the table's entries with their names and aliases; the table is
+// then empty ({NULL, 0, 0}) and may be filled again.
 void ReleaseVmTable(VmTable* table);
 
 #endif

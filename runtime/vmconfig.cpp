@@ -172,6 +172,7 @@ int LoadVmConfig(const char* jreHome, VmTable* table) {
     LogLine("jvm.cfg %s: reading", path);
     ParseVmConfig((const char*)text.bytes, text.length, path, table);
     FreeByteBuffer(&text);
+    free(path);
     if (traceEnabled) PrintTimingLine("%ld micro seconds to parse jvm.cfg\n", start);
     return table->count;
 }
@@ -185,7 +186,12 @@ int FindVmEntry(const VmTable* table, const char* text) {
 }
 
 void ReleaseVmTable(VmTable* table) {
-    for (int i = 0; i < table->count; i++) free(table->entries[i].name);
+    for (int i = 0; i < table->count; i++) {
+        free(table->entries[i].name);
+        free(table->entries[i].alias);
+    }
     free(table->entries);
     table->entries = NULL;
+    table->count = 0;
+    table->capacity = 0;
 }

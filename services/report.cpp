@@ -1,10 +1,8 @@
 // Reporting and tracing.
 #include "services/report.h"
 
-#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 
 #include "platform/host.h"
 
@@ -28,11 +26,7 @@ void ShowError(const char* message) {
 }
 
 char* MessageWith(const char* format, const char* argument) {
-    // The two characters of "%s" give way to the argument, which leaves
-    // room for the terminating NUL.
-    char* message = (char*)AllocOrExit(strlen(format) + strlen(argument));
-    sprintf(message, format, argument);
-    return message;
+    return FormatText(format, argument);
 }
 
 void ShowErrorWith(const char* format, const char* argument) {

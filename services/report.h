@@ -24,7 +24,8 @@ void ShowError(const char* message);
 // conversion) and shows the result as ShowError does.
 void ShowErrorWith(const char* format, const char* argument);
 
-// The message ShowErrorWith shows, made with AllocOrExit and never freed.
+// The message ShowErrorWith shows: a new text of FormatText, which the
+// launch that shows it never frees.
 char* MessageWith(const char* format, const char* argument);
 
 // The high-resolution counter's tick count, or 0 without such a counter.

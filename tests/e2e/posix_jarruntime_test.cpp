@@ -116,3 +116,64 @@ TEST(PosixJarRuntime, AJarOfNoKnownVersionKeepsTheOldRoad) {
         EXPECT_EQ(kNoRegistry + Box("Error: could not find Java 2 Runtime Environment."), result.err);
     }
 }
+
+// A jar of 3 GiB (the low 32 bits of its size at 2^31 and more), its
+// directory after a hole of the file, and one of more entries than the end
+// record counts (a ZIP64 end record), each appended to the launcher: both
+// keep their manifest's Add-Opens and their main class's version, as the
+// jar that holds only the probe does.
+TEST(PosixJarRuntime, AJarOfAnySizeOrEntryCountKeepsItsManifestAndVersion) {
+    const std::vector<ZipEntry> probe = {
+        {"META-INF/MANIFEST.MF",
+         "Manifest-Version: 1.0\r\nMain-Class: probe.Probe\r\nAdd-Opens: java.base/java.lang java.base/java.util\r\n\r\n"},
+        {"probe/Probe.class", ReadFile(JavaFixture("probe-classes/probe/Probe.class"))}};
+    std::vector<ZipEntry> many = probe;
+    for (int i = 0; i < 70000; i++) many.push_back({"filler/" + std::to_string(i), "", 0});
+    struct Case {
+        const char* what;
+        const std::vector<ZipEntry>* entries;
+        bool zip64;     // offsets counting the launcher as well, as zip -A writes them: the VM's own reader
+                        // finds a ZIP64 end record only so
+        uint64_t hole;  // bytes left as a hole before the central directory
+    } cases[] = {
+        {"the probe alone", &probe, false, 0},
+        {"3 GiB, the directory after a hole", &probe, false, 3ull << 30},
+        {"70002 entries: a ZIP64 end record", &many, true, 0},
+    };
+    const std::string launcher = ReadFile(BuiltLauncher());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dir = Real(NewTestDir("jarruntime-large"));
+        std::string root = dir + "/runtimes";
+        MakeDir(root);
+        MakeJdkCopy(root + "/jdk17", JdkHome());
+        MakeDir(dir + "/app");
+        std::string tool = dir + "/app/app";
+        ZipOptions options;
+        options.prefix = launcher;
+        options.zip64 = c.zip64;
+        options.offsetsCountPrefix = c.zip64;
+        const ZipLayout jar = BuildZip(*c.entries, options);
+        WriteZipWithHole(tool, jar, c.zip64 ? 0 : launcher.size(), c.hole);
+        chmod(tool.c_str(), 0755);
+        struct stat status;
+        ASSERT_EQ(0, stat(tool.c_str(), &status));
+        if (c.hole != 0) {
+            EXPECT_GE((uint64_t)status.st_size & 0xFFFFFFFFu, 1ull << 31);
+        }
+        std::string log = dir + "/launch.log";
+        ProcessResult result =
+            Launch({tool, {"z"}, {{"_JAVA_LAUNCHER_RUNTIMES_DIR", root}, {"JPIF_LAUNCHER_LOG", log}}, dir});
+        unlink(tool.c_str());
+        EXPECT_EQ(0, result.status) << result.err;
+        EXPECT_EQ("", result.err);
+        EXPECT_EQ("opens java.lang=yes\nprobe.prop=null\nmodule=null\nargs=z\n", result.out);
+        std::string logged = ReadFile(log);
+        for (const char* line : {"main class probe.Probe of the jar: class file version 61\n",
+                                 "runtime selector 17+: a least version, the jar's main class needs Java 17\n",
+                                 "VM option 2: --add-opens=java.base/java.lang=ALL-UNNAMED\n",
+                                 "VM option 3: --add-opens=java.base/java.util=ALL-UNNAMED\n"}) {
+            EXPECT_NE(std::string::npos, logged.find(line)) << line << logged;
+        }
+    }
+}

@@ -122,6 +122,56 @@ TEST(WineJava9, TheManifestOfASignedExecutablesJarCounts) {
     EXPECT_NE(std::string::npos, log.find("mode: embedded jar")) << log;
 }
 
+// A jar of 3 GiB appended to the executable (the low 32 bits of the file's
+// size at 2^31 and more), its directory after a hole of the file, and one
+// of more entries than the end record counts (a ZIP64 end record): both
+// keep their manifest's options, as the jar that holds only the probe does.
+TEST(WineJava9, AnAppendedJarOfAnySizeOrEntryCountKeepsItsManifest) {
+    const std::vector<ZipEntry> probe = {
+        {"META-INF/MANIFEST.MF",
+         "Manifest-Version: 1.0\r\nMain-Class: probe.Probe\r\nAdd-Opens: java.base/java.lang java.base/java.util\r\n\r\n"},
+        {"probe/Probe.class", ReadFile(std::string(JAVA_FIXTURES) + "/probe-classes/probe/Probe.class")}};
+    std::vector<ZipEntry> many = probe;
+    for (int i = 0; i < 70000; i++) many.push_back({"filler/" + std::to_string(i), "", 0});
+    struct Case {
+        const char* what;
+        const std::vector<ZipEntry>* entries;
+        bool zip64;
+        uint64_t hole;  // bytes left as a hole before the central directory
+    } cases[] = {
+        {"the probe alone", &probe, false, 0},
+        {"3 GiB, the directory after a hole", &probe, false, 3ull << 30},
+        {"70002 entries: a ZIP64 end record", &many, true, 0},
+    };
+    const std::string launcher = ReadFile(BuiltWinLauncher());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dir = NewWinTestDir("java9-large");
+        MakeWinRuntimeHome(dir + "/app/jre", "-client KNOWN\r\n", {"client"});
+        WriteFile(dir + "/app/jre/release", kRelease17);
+        MakeDirs(dir + "/app/bin");
+        std::string tool = dir + "/app/bin/tool.exe";
+        ZipOptions options;
+        options.prefix = launcher;
+        options.zip64 = c.zip64;
+        WriteZipWithHole(tool, BuildZip(*c.entries, options), launcher.size(), c.hole);
+        std::string exe = WinePath(tool);
+        WineResult result = WinLaunch({tool,
+                                       {"a"},
+                                       {{"STUBJVM_LOG", WinePath(dir + "/stub.log")},
+                                        {"STUBJVM_CLASSES", "probe/Probe"},
+                                        {"STUBJVM_JARS", exe + "=probe.Probe"}},
+                                       dir});
+        unlink(tool.c_str());
+        EXPECT_EQ(0, result.status) << result.err;
+        EXPECT_EQ((std::vector<std::string>{"option[0]=-Djava.class.path=.", "option[1]=-Djava.class.path=" + exe,
+                                            "option[2]=--add-opens=java.base/java.lang=ALL-UNNAMED",
+                                            "option[3]=--add-opens=java.base/java.util=ALL-UNNAMED",
+                                            "option[4]=-Dsun.java.command=" + exe + " a"}),
+                  StubOptions(dir + "/stub.log"));
+    }
+}
+
 // What is no file on a disk (the console, the NUL device, a named pipe) is
 // refused at once where the launcher reads a file whole: an argument file
 // naming one cannot be opened, and a launch log naming one is no log.

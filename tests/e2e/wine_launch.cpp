@@ -317,16 +317,6 @@ std::string Hex(const std::string& bytes) {
     return hex;
 }
 
-uint32_t Get32(const std::string& bytes, size_t at) {
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; i--) value = value << 8 | (uint8_t)bytes[at + i];
-    return value;
-}
-
-void Set32(std::string& bytes, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; i++) bytes[at + i] = (char)(value >> (8 * i));
-}
-
 size_t SecuritySizeField(const std::string& image) {
     size_t pe = Get32(image, 0x3c);
     bool plus = (uint8_t)image[pe + 24] == 0x0b && (uint8_t)image[pe + 25] == 0x02;

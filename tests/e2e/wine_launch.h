@@ -9,6 +9,9 @@
 
 #include "../support/process.h"
 #include "../support/winerig.h"
+// Little-endian fields of an image's or an archive's bytes (Get32, Put32),
+// and archives built in memory.
+#include "../support/zipwriter.h"
 
 // The release file of a runtime of Java 17, as the stub runtimes' tests
 // write it.
@@ -156,10 +159,6 @@ std::vector<std::string> LaunchLogFacts(const std::string& path);
 std::string Hex(const std::string& bytes);
 
 // ---- Code signing ---------------------------------------------------------
-
-// Little-endian 32-bit fields of an image's bytes.
-uint32_t Get32(const std::string& bytes, size_t at);
-void Set32(std::string& bytes, size_t at, uint32_t value);
 
 // Where the security directory's size field lies in a PE image (its offset
 // field is the 4 bytes before it).

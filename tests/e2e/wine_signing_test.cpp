@@ -33,14 +33,14 @@ TEST(WineSigning, SignedLaunchersKeepTheirModes) {
         {"signed plain, the table's size damaged: embedded-jar mode", false, "",
          [](std::string& bytes) {
              size_t at = SecuritySizeField(bytes);
-             Set32(bytes, at, Get32(bytes, at) - 8);
+             Put32(bytes, at, Get32(bytes, at) - 8);
          },
          false, StartMode::Jar},
         {"signed plain, the table's first record too long: embedded-jar mode", false, "",
          [](std::string& bytes) {
              size_t at = SecuritySizeField(bytes);
              size_t table = Get32(bytes, at - 4);
-             Set32(bytes, table, Get32(bytes, at) + 8);
+             Put32(bytes, table, Get32(bytes, at) + 8);
          },
          false, StartMode::Jar},
     };

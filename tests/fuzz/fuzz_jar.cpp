@@ -3,11 +3,14 @@
 //
 //   control & 3 == 0   the rest is the jar's bytes as they are;
 //   control & 3 == 2   a sound jar is built around the manifest bytes M,
-//                      then damaged: the byte after the control byte gives
-//                      the number of patches (its low 3 bits), each three
-//                      bytes (a 16-bit offset into the jar, taken modulo
-//                      its size, and the byte to write there); M follows;
-//   otherwise          a sound jar is built around M, the rest of the input.
+//                      then damaged: the byte after the parameter byte
+//                      gives the number of patches (its low 3 bits), each
+//                      three bytes (a 16-bit offset into the jar, taken
+//                      modulo its size, and the byte to write there), and
+//                      its bit 3 a ZIP64 end record; M follows;
+//   control & 3 == 3   a sound jar with a ZIP64 end record is built around
+//                      M, the rest of the input;
+//   control & 3 == 1   a sound jar is built around M, the rest of the input.
 //
 // The other bits of the control byte shape the jar built: bit 2 stores M
 // (else it is deflated at a level from the parameter byte, which follows
@@ -74,6 +77,10 @@ uint32_t U32(const std::string& b, uint64_t at) {
   return U16(b, at) | U16(b, at + 2) << 16;
 }
 
+uint64_t U64(const std::string& b, uint64_t at) {
+  return U32(b, at) | (uint64_t)U32(b, at + 4) << 32;
+}
+
 bool Mark(const std::string& b, uint64_t at, const char* mark) {
   return b.compare(at, 4, mark, 4) == 0;
 }
@@ -108,26 +115,45 @@ bool ModelManifest(const std::string& b, std::string* manifest) {
     }
   }
   if (!found) return false;
-  uint32_t entries = U16(b, end + 10), directorySize = U32(b, end + 12), directoryOffset = U32(b, end + 16);
-  if (U16(b, end + 4) != 0 || U16(b, end + 6) != 0 || U16(b, end + 8) != entries) return false;
-  if (entries == 0xFFFF || directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF) return false;
-  if (end >= 20 && Mark(b, end - 20, "PK\x06\x07")) return false;
-  if (directorySize > end || directoryOffset > end - directorySize) return false;
-  uint64_t directory = end - directorySize, base = directory - directoryOffset;
+  uint64_t entries = U16(b, end + 10), directorySize = U32(b, end + 12), directoryOffset = U32(b, end + 16);
+  // The directory ends where the ZIP64 end record begins, or the end record.
+  uint64_t directoryEnd = end;
+  if (end >= 20 && Mark(b, end - 20, "PK\x06\x07")) {
+    // A locator: the ZIP64 end record of 56 bytes right before it counts,
+    // all on disk 0 of one disk (or none).
+    uint64_t locator = end - 20;
+    if (U32(b, locator + 4) != 0 || U32(b, locator + 16) > 1) return false;
+    if ((U16(b, end + 4) != 0 && U16(b, end + 4) != 0xFFFF) || (U16(b, end + 6) != 0 && U16(b, end + 6) != 0xFFFF))
+      return false;
+    if (locator < 56) return false;
+    uint64_t record = locator - 56;
+    if (!Mark(b, record, "PK\x06\x06") || U64(b, record + 4) != 44) return false;
+    if (U32(b, record + 16) != 0 || U32(b, record + 20) != 0 || U64(b, record + 24) != U64(b, record + 32))
+      return false;
+    entries = U64(b, record + 32);
+    directorySize = U64(b, record + 40);
+    directoryOffset = U64(b, record + 48);
+    directoryEnd = record;
+  } else {
+    if (U16(b, end + 4) != 0 || U16(b, end + 6) != 0 || U16(b, end + 8) != entries) return false;
+    if (entries == 0xFFFF || directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF) return false;
+  }
+  if (directorySize > directoryEnd || directoryOffset > directoryEnd - directorySize) return false;
+  uint64_t directory = directoryEnd - directorySize, base = directory - directoryOffset;
   uint64_t at = directory;
   bool have = false;
   uint64_t header = 0;
-  for (uint32_t i = 0; i < entries; i++) {
-    if (at + 46 > end || !Mark(b, at, "PK\x01\x02")) return false;
+  for (uint64_t i = 0; i < entries; i++) {
+    if (at + 46 > directoryEnd || !Mark(b, at, "PK\x01\x02")) return false;
     uint64_t next = at + 46 + U16(b, at + 28) + U16(b, at + 30) + U16(b, at + 32);
-    if (next > end) return false;
+    if (next > directoryEnd) return false;
     if (!have && b.compare(at + 46, U16(b, at + 28), kManifestName) == 0) {
       have = true;
       header = at;
     }
     at = next;
   }
-  if (at != end) return false;
+  if (at != directoryEnd) return false;
   if (!have) return true;
   uint32_t flags = U16(b, header + 8), method = U16(b, header + 10), crc = U32(b, header + 16);
   uint32_t compressed = U32(b, header + 20), length = U32(b, header + 24);
@@ -161,7 +187,7 @@ bool ModelManifest(const std::string& b, std::string* manifest) {
 
 // ---- Jars built around a manifest -------------------------------------
 
-ZipLayout BuildJar(uint8_t control, uint8_t parameter, const std::string& manifest) {
+ZipLayout BuildJar(uint8_t control, uint8_t parameter, bool zip64, const std::string& manifest) {
   ZipEntry entry;
   entry.name = kManifestName;
   entry.data = manifest;
@@ -191,6 +217,7 @@ ZipLayout BuildJar(uint8_t control, uint8_t parameter, const std::string& manife
   if ((control & 0x10) != 0) options.prefix = std::string(16 + parameter, '\x7f') + "PK\x05\x06";
   options.offsetsCountPrefix = (control & 0x20) != 0;
   if ((control & 0x80) != 0) options.comment = "comment " + std::to_string(parameter);
+  options.zip64 = zip64;
   return BuildZip(entries, options);
 }
 
@@ -220,15 +247,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t parameter = data[1];
   size_t at = 2;
   std::vector<std::pair<uint16_t, uint8_t>> patches;
+  bool zip64 = (control & 3) == 3;
   if ((control & 3) == 2) {
     if (size < 3) return 0;
     int count = data[2] & 7;
+    zip64 = (data[2] & 8) != 0;
     at = 3;
     for (int i = 0; i < count && at + 3 <= size; i++, at += 3)
       patches.push_back({(uint16_t)(data[at] | data[at + 1] << 8), data[at + 2]});
   }
   std::string manifest((const char*)data + at, size - at);
-  ZipLayout jar = BuildJar(control, parameter, manifest);
+  ZipLayout jar = BuildJar(control, parameter, zip64, manifest);
   if (!patches.empty()) {
     for (const auto& patch : patches) jar.bytes[patch.first % jar.bytes.size()] = (char)patch.second;
     CompareWithModel(jar.bytes);

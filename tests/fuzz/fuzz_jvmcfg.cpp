@@ -207,10 +207,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckSelection(expected, "-XXaltjvm=" + TypeOf(expected[count - 1].name));
   }
 
-  // The core never frees the aliases; the harness does, so that memory
-  // stays flat over millions of runs.
-  for (int i = 0; i < count; i++) free(vmTable.entries[i].alias);
+  // The release leaves the table empty for the next run, with nothing of
+  // this one kept: memory stays flat over millions of runs.
   ReleaseVmTable(&vmTable);
-  vmTable = VmTable{nullptr, 0, 0};
   return 0;
 }

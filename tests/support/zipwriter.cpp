@@ -1,6 +1,8 @@
 // The tests' ZIP writer.
 #include "zipwriter.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <stdexcept>
@@ -17,6 +19,11 @@ void Append32(std::string& bytes, uint32_t value) {
   Append16(bytes, (uint16_t)(value >> 16));
 }
 
+void Append64(std::string& bytes, uint64_t value) {
+  Append32(bytes, (uint32_t)value);
+  Append32(bytes, (uint32_t)(value >> 32));
+}
+
 }  // namespace
 
 void Put16(std::string& bytes, size_t offset, uint16_t value) {
@@ -30,12 +37,21 @@ void Put32(std::string& bytes, size_t offset, uint32_t value) {
   Put16(bytes, offset + 2, (uint16_t)(value >> 16));
 }
 
+void Put64(std::string& bytes, size_t offset, uint64_t value) {
+  Put32(bytes, offset, (uint32_t)value);
+  Put32(bytes, offset + 4, (uint32_t)(value >> 32));
+}
+
 uint16_t Get16(const std::string& bytes, size_t offset) {
   return (uint16_t)((unsigned char)bytes.at(offset) | (unsigned char)bytes.at(offset + 1) << 8);
 }
 
 uint32_t Get32(const std::string& bytes, size_t offset) {
   return Get16(bytes, offset) | (uint32_t)Get16(bytes, offset + 2) << 16;
+}
+
+uint64_t Get64(const std::string& bytes, size_t offset) {
+  return Get32(bytes, offset) | (uint64_t)Get32(bytes, offset + 4) << 32;
 }
 
 uint32_t Crc32(const std::string& data) {
@@ -121,16 +137,47 @@ ZipLayout BuildZip(const std::vector<ZipEntry>& entries, const ZipOptions& optio
     b += entry.centralExtra;
     b += entry.comment;
   }
-  zip.end = zip.bytes.size();
   std::string& b = zip.bytes;
+  uint64_t directorySize = b.size() - zip.directory;
+  if (options.zip64) {
+    zip.zip64End = b.size();
+    Append32(b, 0x06064b50);
+    Append64(b, 44);  // the bytes after this field
+    Append16(b, 0x032d);  // made by: Unix, 4.5
+    Append16(b, 45);
+    Append32(b, 0);  // this disk
+    Append32(b, 0);  // the directory's disk
+    Append64(b, entries.size());
+    Append64(b, entries.size());
+    Append64(b, directorySize);
+    Append64(b, zip.directory - base);
+    zip.zip64Locator = b.size();
+    Append32(b, 0x07064b50);
+    Append32(b, 0);  // the ZIP64 end record's disk
+    Append64(b, zip.zip64End - base);
+    Append32(b, 1);  // disks in all
+  }
+  zip.end = b.size();
   Append32(b, 0x06054b50);
   Append16(b, 0);
   Append16(b, 0);
-  Append16(b, (uint16_t)entries.size());
-  Append16(b, (uint16_t)entries.size());
-  Append32(b, (uint32_t)(zip.end - zip.directory));
-  Append32(b, (uint32_t)(zip.directory - base));
+  Append16(b, options.zip64 ? 0xFFFF : (uint16_t)entries.size());
+  Append16(b, options.zip64 ? 0xFFFF : (uint16_t)entries.size());
+  Append32(b, options.zip64 ? 0xFFFFFFFF : (uint32_t)directorySize);
+  Append32(b, options.zip64 ? 0xFFFFFFFF : (uint32_t)(zip.directory - base));
   Append16(b, (uint16_t)options.comment.size());
   b += options.comment;
   return zip;
+}
+
+void WriteZipWithHole(const std::string& path, const ZipLayout& zip, size_t base, uint64_t hole) {
+  std::string tail = zip.bytes.substr(zip.directory);
+  if (hole != 0)
+    Put32(tail, zip.end - zip.directory + zipfield::endDirectoryOffset, (uint32_t)(zip.directory - base + hole));
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0755);
+  if (fd < 0) throw std::runtime_error("cannot write " + path);
+  bool written = write(fd, zip.bytes.data(), zip.directory) == (ssize_t)zip.directory &&
+                 pwrite(fd, tail.data(), tail.size(), (off_t)(zip.directory + hole)) == (ssize_t)tail.size();
+  close(fd);
+  if (!written) throw std::runtime_error("cannot write " + path);
 }

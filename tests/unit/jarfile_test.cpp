@@ -12,6 +12,7 @@
 
 #include "jar/jarfile.h"
 #include "jar/manifest.h"
+#include "jar/zipend.h"
 #include "unit_helpers.h"
 #include "zipwriter.h"
 
@@ -502,6 +503,158 @@ TEST(JarFileTest, RefusesWhatItDoesNotRead) {
   }
 }
 
+// More entries than the end record counts (65535), or a directory beyond
+// 4 GiB: the ZIP64 end record counts, which its locator finds.
+TEST(JarFileTest, Zip64JarsAreRead) {
+  using namespace zipfield;
+  ZipOptions zip64;
+  zip64.zip64 = true;
+  ZipOptions prefixed = zip64;
+  prefixed.prefix = Pseudorandom(10000, 9) + std::string("PK\x06\x07PK\x05\x06", 8);
+  ZipOptions prefixCounted = prefixed;
+  prefixCounted.offsetsCountPrefix = true;
+  ZipOptions commented = zip64;
+  commented.comment = std::string(65535, '#');
+  std::vector<ZipEntry> many;
+  for (int i = 0; i < 70000; i++) many.push_back(Entry("lib/c" + std::to_string(i) + ".class", "", 0));
+  many.push_back(ManifestEntry());
+  const ZipLayout jar = Jar(ManifestEntry(), zip64);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    uint64_t entries;
+  } sound[] = {
+      {"a ZIP64 end record", jar.bytes, 4},
+      {"70001 entries, the manifest last", BuildZip(many, zip64).bytes, 70001},
+      {"after other bytes", Jar(ManifestEntry(), prefixed).bytes, 4},
+      {"after other bytes, offsets counting them", Jar(ManifestEntry(), prefixCounted).bytes, 4},
+      {"the longest end comment", Jar(ManifestEntry(), commented).bytes, 4},
+      {"the end record's numbers hold what fits", Changed(jar, [](std::string& b, const ZipLayout& z) {
+         Put16(b, z.end + endEntries, 4);
+         Put16(b, z.end + endDiskEntries, 4);
+         Put32(b, z.end + endDirectorySize, (uint32_t)(z.zip64End - z.directory));
+         Put32(b, z.end + endDirectoryOffset, (uint32_t)z.directory);
+       }), 4},
+      {"the end record's disks at their marks", Changed(jar, [](std::string& b, const ZipLayout& z) {
+         Put16(b, z.end + endDisk, 0xFFFF);
+         Put16(b, z.end + endDirectoryDisk, 0xFFFF);
+       }), 4},
+      {"a locator that counts no disks",
+       Changed(jar, [](std::string& b, const ZipLayout& z) { Put32(b, z.zip64Locator + locatorDisks, 0); }), 4},
+  };
+  for (const Case& c : sound) {
+    SCOPED_TRACE(c.name);
+    Outcome outcome = ReadManifest(c.bytes);
+    EXPECT_TRUE(outcome.sound);
+    EXPECT_EQ(outcome.manifest, kManifest);
+    MemoryBytes memory = {c.bytes.data(), c.bytes.size()};
+    ByteSource source = MemoryByteSource(&memory);
+    ZipEnd end;
+    ASSERT_TRUE(FindZipEnd(&source, &end));
+    EXPECT_TRUE(end.zip64);
+    EXPECT_EQ(end.entryCount, c.entries);
+  }
+  // A class past the 65535th entry reads too.
+  const ZipLayout big = BuildZip(many, zip64);
+  MemoryBytes memory = {big.bytes.data(), big.bytes.size()};
+  ByteSource source = MemoryByteSource(&memory);
+  TextBuffer bytes = {NULL, 0, 0};
+  EXPECT_EQ(ReadJarEntry(&source, "lib/c69999.class", 100, &bytes), jarEntryRead);
+  EXPECT_EQ(ReadJarEntry(&source, "lib/c70000.class", 100, &bytes), jarEntryMissing);
+  free(bytes.text);
+
+  const std::string locatorOnly = jar.bytes.substr(jar.zip64Locator);
+  Case refused[] = {
+      {"a broken mark of the ZIP64 end record",
+       Changed(jar, [](std::string& b, const ZipLayout& z) { b[z.zip64End + 1] = 'X'; })},
+      {"a ZIP64 end record with extensible data", Changed(jar, [](std::string& b, const ZipLayout& z) {
+         Put64(b, z.zip64End + zip64RecordLength, 45);
+       })},
+      {"the ZIP64 end record on another disk",
+       Changed(jar, [](std::string& b, const ZipLayout& z) { Put32(b, z.zip64End + zip64Disk, 1); })},
+      {"the directory on another disk",
+       Changed(jar, [](std::string& b, const ZipLayout& z) { Put32(b, z.zip64End + zip64DirectoryDisk, 1); })},
+      {"entries on this disk differ from all entries",
+       Changed(jar, [](std::string& b, const ZipLayout& z) { Put64(b, z.zip64End + zip64DiskEntries, 3); })},
+      {"one entry more than the directory holds", Changed(jar, [](std::string& b, const ZipLayout& z) {
+         Put64(b, z.zip64End + zip64DiskEntries, 5);
+         Put64(b, z.zip64End + zip64Entries, 5);
+       })},
+      {"one entry fewer than the directory holds", Changed(jar, [](std::string& b, const ZipLayout& z) {
+         Put64(b, z.zip64End + zip64DiskEntries, 3);
+         Put64(b, z.zip64End + zip64Entries, 3);
+       })},
+      {"2^32 entries more than the directory holds", Changed(jar, [](std::string& b, const ZipLayout& z) {
+         Put64(b, z.zip64End + zip64DiskEntries, 4 + (1ull << 32));
+         Put64(b, z.zip64End + zip64Entries, 4 + (1ull << 32));
+       })},
+      {"a directory larger than the bytes before the ZIP64 end record",
+       Changed(jar, [](std::string& b, const ZipLayout& z) {
+         Put64(b, z.zip64End + zip64DirectorySize, z.zip64End + 1);
+       })},
+      {"a directory size beyond 4 GiB", Changed(jar, [](std::string& b, const ZipLayout& z) {
+         Put64(b, z.zip64End + zip64DirectorySize, (z.zip64End - z.directory) + (1ull << 32));
+       })},
+      {"a directory offset before the start of the bytes", Changed(jar, [](std::string& b, const ZipLayout& z) {
+         Put64(b, z.zip64End + zip64DirectoryOffset, z.directory + 1);
+       })},
+      {"a directory one byte shorter", Changed(jar, [](std::string& b, const ZipLayout& z) {
+         Put64(b, z.zip64End + zip64DirectorySize, z.zip64End - z.directory - 1);
+       })},
+      {"the locator's record on another disk",
+       Changed(jar, [](std::string& b, const ZipLayout& z) { Put32(b, z.zip64Locator + locatorDisk, 1); })},
+      {"a locator of two disks",
+       Changed(jar, [](std::string& b, const ZipLayout& z) { Put32(b, z.zip64Locator + locatorDisks, 2); })},
+      {"the end record on another disk",
+       Changed(jar, [](std::string& b, const ZipLayout& z) { Put16(b, z.end + endDisk, 1); })},
+      {"the ZIP64 end record moved away from its locator", Changed(jar, [](std::string& b, const ZipLayout& z) {
+         b.insert(z.zip64Locator, "x");
+       })},
+      {"only the locator and the end record", locatorOnly},
+      {"the ZIP64 end record cut short", jar.bytes.substr(0, jar.zip64End) + jar.bytes.substr(jar.zip64End + 1)},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(ReadManifest(c.bytes).sound);
+  }
+}
+
+// Where the finder puts the directory: the same for a jar alone, after
+// other bytes, and with offsets that count those bytes.
+TEST(JarFileTest, TheEndRecordsLeadToTheDirectory) {
+  const std::string prefix = Pseudorandom(5000, 4);
+  for (bool zip64 : {false, true}) {
+    for (int form = 0; form < 3; form++) {
+      SCOPED_TRACE(std::string(zip64 ? "ZIP64, " : "") + std::to_string(form));
+      ZipOptions options;
+      options.zip64 = zip64;
+      if (form > 0) options.prefix = prefix;
+      options.offsetsCountPrefix = form == 2;
+      ZipLayout zip = Jar(ManifestEntry(), options);
+      MemoryBytes memory = {zip.bytes.data(), zip.bytes.size()};
+      ByteSource source = MemoryByteSource(&memory);
+      ZipEnd end;
+      ASSERT_TRUE(FindZipEnd(&source, &end));
+      EXPECT_EQ(end.zip64, zip64);
+      EXPECT_EQ(end.record, zip.end);
+      EXPECT_EQ(end.directoryStart, zip.directory);
+      EXPECT_EQ(end.directoryEnd, zip64 ? zip.zip64End : zip.end);
+      EXPECT_EQ(end.archiveStart, form == 1 ? prefix.size() : 0u);
+      EXPECT_EQ(end.entryCount, 4u);
+      EXPECT_TRUE(end.oneDisk);
+      // A part of an archive over several disks is found; the caller
+      // decides (the jar reader refuses it, the pack command does not ask).
+      std::string split = zip.bytes;
+      Put16(split, zip.end + zipfield::endDisk, 1);
+      MemoryBytes splitMemory = {split.data(), split.size()};
+      ByteSource splitSource = MemoryByteSource(&splitMemory);
+      ASSERT_TRUE(FindZipEnd(&splitSource, &end));
+      EXPECT_FALSE(end.oneDisk);
+      EXPECT_EQ(end.directoryStart, zip.directory);
+    }
+  }
+}
+
 TEST(JarFileTest, ASourceThatReadsShortIsRefused) {
   // The manifest first, then enough bytes that the end of the jar, the
   // directory and the manifest are each read by reads of their own.
@@ -514,12 +667,17 @@ TEST(JarFileTest, ASourceThatReadsShortIsRefused) {
   const ZipLayout jar = jarOf(ManifestEntry());
   const ZipLayout stored = jarOf(ManifestEntry(large, 0));
   const ZipLayout deflated = jarOf(ManifestEntry(large));
+  ZipOptions zip64;
+  zip64.zip64 = true;
+  const ZipLayout wide = BuildZip({ManifestEntry(), Entry("big", std::string(200000, 'b'), 0)}, zip64);
   struct Case {
     const char* name;
     const ZipLayout* zip;
     uint64_t failAt;
   } cases[] = {
       {"in the end record", &jar, jar.end + 10},
+      {"in the ZIP64 end record", &wide, wide.zip64End + 40},
+      {"in the ZIP64 locator", &wide, wide.zip64Locator + 8},
       {"in the directory", &jar, jar.directory + 60},
       {"in the manifest's local header", &jar, jar.local[0] + 10},
       {"in the stored data", &stored, stored.data[0] + 200000},
@@ -551,4 +709,25 @@ TEST(JarFileTest, ReadsTheDirectoryAndTheManifestNotTheOtherEntries) {
   ASSERT_TRUE(outcome.sound);
   EXPECT_EQ(outcome.manifest, kManifest);
   EXPECT_LT(source.bytesRead, 600000u) << "of " << zip.bytes.size() << " bytes";
+}
+
+TEST(JarFileTest, TheClassFilesMajorVersion) {
+  const std::string compiled = ReadFile(std::string(JAVA_FIXTURES) + "/classes/app/Main.class");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int major;
+  } cases[] = {
+      {"a class javac of JDK 17 wrote", compiled, 61},
+      {"Java 25's", std::string("\xca\xfe\xba\xbe\0\0\0\x45", 8), 69},
+      {"a major version with its high bit", std::string("\xca\xfe\xba\xbe\xff\xff\x80\x01", 8), 0x8001},
+      {"the eight bytes only", compiled.substr(0, 8), 61},
+      {"seven bytes", compiled.substr(0, 7), 0},
+      {"another magic", std::string("\xca\xfe\xba\xbf\0\0\0\x3d", 8), 0},
+      {"a jar", ReadFile(std::string(JAVA_FIXTURES) + "/app.jar"), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.major, ClassFileMajorVersion(c.bytes.data(), c.bytes.size()));
+  }
 }

@@ -17,6 +17,7 @@
 #include "pack/versioninfo.h"
 #include "platform/packhost.h"
 #include "process.h"
+#include "zipwriter.h"
 
 TEST(Pack, VersionsOfFourNumbersUpTo65535) {
     struct Case {
@@ -74,6 +75,16 @@ TEST(Pack, ZipArchivesAreTold) {
     std::string commented = one;
     commented[commented.size() - 2] = 3;
     commented += "abc";
+    ZipOptions zip64;
+    zip64.zip64 = true;
+    std::string marksOnly = one;
+    for (size_t field : {zipfield::endDirectorySize, zipfield::endDirectoryOffset})
+        Put32(marksOnly, marksOnly.size() - 22 + field, 0xFFFFFFFF);
+    auto Changed = [](const ZipLayout& zip, const std::function<void(std::string&, const ZipLayout&)>& change) {
+        std::string bytes = zip.bytes;
+        change(bytes, zip);
+        return bytes;
+    };
     struct Case {
         std::string label, bytes;
         bool zip;
@@ -86,6 +97,16 @@ TEST(Pack, ZipArchivesAreTold) {
         {"no local header first", "x" + one.substr(1), false},
         {"a text", "Main-Class: app.Main\n", false},
         {"a directory beyond its end record", local + one.substr(one.size() - 22), false},
+        {"a ZIP64 archive", BuildZip({{"a", "b"}, {"c", "d"}}, zip64).bytes, true},
+        {"ZIP64 marks with no ZIP64 end record", marksOnly, false},
+        {"a ZIP64 end record whose directory begins with no central header",
+         Changed(BuildZip({{"a", "b"}}, zip64), [](std::string& b, const ZipLayout& z) { b[z.directory] = 'X'; }),
+         false},
+        {"a directory beginning elsewhere than its end record says",
+         Changed(BuildZip({{"a", "b"}}), [](std::string& b, const ZipLayout& z) {
+             Put32(b, z.end + zipfield::endDirectorySize, Get32(b, z.end + zipfield::endDirectorySize) - 1);
+         }),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -97,15 +97,8 @@ Captured CaptureOutput(Body body) {
 inline VmTable vmTable = {nullptr, 0, 0};
 
 // Frees and empties the VM table, so that the next load starts from
-// nothing (the core's own release leaves the count behind).
-inline void ResetVmTable() {
-  for (int i = 0; i < vmTable.count; i++) {
-    free(vmTable.entries[i].name);
-    free(vmTable.entries[i].alias);
-  }
-  free(vmTable.entries);
-  vmTable = VmTable{nullptr, 0, 0};
-}
+// nothing.
+inline void ResetVmTable() { ReleaseVmTable(&vmTable); }
 
 // A runtime home with the given jvm.cfg bytes at <home>/lib/jvm.cfg.
 class RuntimeHome {

@@ -239,6 +239,30 @@ TEST_F(VmConfigTest, AFileThatDoesNotOpenEndsTheProcess) {
   }
 }
 
+// Released, the table is empty and takes a file again, and nothing of it
+// stays allocated: not an entry, a name or an alias, nor the path of the
+// file read. The sanitized build
+// runs this case once more on its own with the leak check on
+// (unit_tests_released_table_leaks), which a name or alias left behind fails.
+TEST_F(VmConfigTest, AReleasedTableIsEmptyAndFillsAgain) {
+  RuntimeHome home("-client KNOWN\n-server KNOWN\n-hotspot ALIASED_TO -client\n-classic WARN\n");
+  for (int round = 0; round < 2; round++) {
+    SCOPED_TRACE(round);
+    LoadTable(home);
+    ASSERT_EQ(vmTable.count, 4);
+    EXPECT_EQ(TableRows()[2], "[-hotspot] ALIASED_TO [-client]");
+    ReleaseVmTable(&vmTable);
+    EXPECT_EQ(vmTable.count, 0);
+    EXPECT_EQ(vmTable.capacity, 0);
+    EXPECT_EQ(vmTable.entries, nullptr);
+    EXPECT_EQ(FindVmEntry(&vmTable, "-client"), -1);
+    int count = -1;
+    Captured output = CaptureOutput([&] { count = LoadVmConfig(home.path().c_str(), &vmTable); });
+    EXPECT_EQ(count, 4) << "a released table fills from its first row";
+    ReleaseVmTable(&vmTable);
+  }
+}
+
 TEST_F(VmConfigTest, FindVmEntryMatchesWholeNamesWithOrWithoutJ) {
   RuntimeHome home("-client KNOWN\n-server KNOWN\nclient KNOWN\n-client WARN\n KNOWN\n-J-odd KNOWN\n");
   LoadTable(home);
