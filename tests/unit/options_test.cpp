@@ -114,6 +114,10 @@ TEST_F(OptionsTest, ParsesTheOptionTableAndNamesWhatToRun) {
       {"-jar twice", {"-jar", "-jar", "app.jar"}, true, 1, {}, -1, 2, 3, false, false, "", ""},
       {"-cp takes a value beginning with -", {"-cp", "-foo", "Main"}, true, 1, {"-Djava.class.path=-foo"}, 2,
        -1, 3, false, false, "", ""},
+      {"-cp -server Main: the class path is -server", {"-cp", "-server", "Main"}, true, 1,
+       {"-Djava.class.path=-server"}, 2, -1, 3, false, false, "", ""},
+      {"without a release file --module-path takes no value", {"--module-path", "m", "x"}, true, 1,
+       {"--module-path"}, 1, -1, 2, false, false, "", ""},
       {"each class path at its place", {"-classpath", "a:b", "-ea", "-cp", "c", "-cp", "", "Main"}, true, 1,
        {"-Djava.class.path=a:b", "-ea", "-Djava.class.path=c", "-Djava.class.path="}, 7, -1, 8, false, false,
        "", ""},
@@ -275,4 +279,68 @@ TEST_F(OptionsTest, ClassPathAndCommandPropertyTexts) {
   AddClassPathOption(&optionList, "/a b/x.jar:/c");
   std::vector<std::string> classPaths = {"-Djava.class.path=", "-Djava.class.path=/a b/x.jar:/c"};
   EXPECT_EQ(OptionTexts(), classPaths);
+}
+
+// What the options make on runtimes whose release file says more or less:
+// --class-data-cache is the launcher's once the release file gives a Java
+// version, the Java 9 forms count from Java 9 on, and a value or what
+// follows -m is never taken for an option.
+TEST_F(OptionsTest, TheRuntimesVersionDecidesWhichOptionsAreTheLaunchers) {
+  struct Case {
+    const char* name;
+    const char* javaVersion;
+    std::vector<std::string> args;
+    std::vector<std::string> options;
+    ClassDataRequest classData;
+    int classAt, jarAt;
+    int restFrom;
+    const char* module;
+  } cases[] = {
+      {"no release file: --class-data-cache is the VM's", NULL, {"--class-data-cache", "Main"},
+       {"--class-data-cache"}, classDataNotAsked, 1, -1, 2, NULL},
+      {"no release file: --class-data-cache=clear is the VM's", NULL, {"--class-data-cache=clear", "Main"},
+       {"--class-data-cache=clear"}, classDataNotAsked, 1, -1, 2, NULL},
+      {"Java 8: --class-data-cache is the launcher's", "1.8.0", {"--class-data-cache", "-jar", "app.jar"}, {},
+       classDataKept, -1, 2, 3, NULL},
+      {"Java 8: between -jar and the jar", "1.8.0", {"-jar", "--class-data-cache=clear", "app.jar"}, {},
+       classDataCleared, -1, 2, 3, NULL},
+      {"Java 8: another value is the VM's", "1.8.0", {"--class-data-cache=keep", "Main"},
+       {"--class-data-cache=keep"}, classDataNotAsked, 1, -1, 2, NULL},
+      {"Java 8: a class path named --class-data-cache", "1.8.0", {"-cp", "--class-data-cache", "Main"},
+       {"-Djava.class.path=--class-data-cache"}, classDataNotAsked, 2, -1, 3, NULL},
+      {"Java 8: the Java 9 forms are the VM's", "1.8.0", {"-p", "-verbose", "Main"}, {"-p", "-verbose"},
+       classDataNotAsked, 2, -1, 3, NULL},
+      {"Java 17: -p takes a value beginning with -", "17", {"-p", "-verbose", "Main"},
+       {"--module-path=-verbose"}, classDataNotAsked, 2, -1, 3, NULL},
+      {"Java 17: -m takes the module whatever it is", "17", {"--class-data-cache", "-m", "-jar", "a"},
+       {"-Djdk.module.main=-jar"}, classDataKept, -1, -1, 3, "-jar"},
+      {"Java 17: the arguments after the module are the application's", "17",
+       {"--module=m/p.Main", "--class-data-cache", "-cp"}, {"-Djdk.module.main=m", "-Djdk.module.main.class=p.Main"},
+       classDataNotAsked, -1, -1, 1, "m/p.Main"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetOptionList();
+    target = LaunchTarget{};
+    RuntimeRelease release = {(char*)c.javaVersion, NULL};
+    facts.release = &release;
+    ArgTexts args(c.args);
+    int argc = args.argc();
+    char** argv = args.argv();
+    char* jarFile = NULL;
+    char* className = NULL;
+    int status = -1;
+    bool result = false;
+    Captured output = CaptureOutput([&] { result = Parse(&argc, &argv, &jarFile, &className, &status); });
+    facts.release = &noRelease;
+    ASSERT_TRUE(result);
+    EXPECT_EQ(OptionTexts(), c.options);
+    EXPECT_EQ(target.classData, c.classData);
+    EXPECT_EQ(className, c.classAt >= 0 ? args.at(c.classAt) : nullptr);
+    EXPECT_EQ(jarFile, c.jarAt >= 0 ? args.at(c.jarAt) : nullptr);
+    EXPECT_EQ(target.module != NULL ? std::string(target.module) : "<none>", c.module != NULL ? c.module : "<none>");
+    EXPECT_EQ(argv, args.argv() + c.restFrom);
+    EXPECT_EQ(output.err, "");
+    EXPECT_EQ(output.out, "");
+  }
 }
