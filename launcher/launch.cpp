@@ -25,6 +25,11 @@ static const char* NameAsInvoked(const char* argv0) {
     return separator != NULL ? separator + 1 : argv0;
 }
 
+// The usage text, shown after the box of an option without its value.
+static void ShowUsageAfter(const void* facts) {
+    ShowUsage((const LaunchFacts*)facts);
+}
+
 // What the rest of the launch needs once the VM option list is made: the
 // VM's creation and the application's run, on whichever thread runs them.
 struct ApplicationRun {
@@ -95,10 +100,7 @@ int RunLauncher(int argc, char** argv) {
     JpifRows jpifRows;
     ReadJpifFile(executablePath, &jpifRows);
     StartMode mode;
-    if (!ChooseStartMode(executablePath, &jpifRows, jarsPath, args, &mode)) {
-        LogOutcome(exitNoApplication, NULL);
-        return exitNoApplication;
-    }
+    if (!ChooseStartMode(executablePath, &jpifRows, jarsPath, args, &mode)) EndLaunch(exitNoApplication);
     args = mode.args;
 
     // The runtime: its home, its release file, its VM table.
@@ -129,7 +131,8 @@ int RunLauncher(int argc, char** argv) {
                              FormatText("Error: no `%s' JVM at `%s'.", selection.vmType, vmLibraryPath));
     VmEntryPoints entryPoints = {NULL, NULL};
     int64_t start = traceEnabled ? ReadTimer() : 0;
-    if (!LoadJavaVM(jreHome, vmLibraryPath, &entryPoints)) EndLaunch(exitNoApplication);
+    const char* loadFailure = LoadJavaVM(jreHome, vmLibraryPath, &entryPoints);
+    if (loadFailure != NULL) EndLaunchWithMessage(exitNoApplication, loadFailure);
     if (traceEnabled) PrintTimingLine("%ld micro seconds to LoadJavaVM\n", start);
 
     // The launcher's options: argv[0] gives the launcher's name and leaves
@@ -144,7 +147,12 @@ int RunLauncher(int argc, char** argv) {
     LaunchTarget target;
     ArgVector appArgs;
     int status = exitFailure;
-    if (!ParseLauncherOptions(args, &facts, &options, &target, &appArgs, &status)) EndLaunch(status);
+    const char* missingValue = NULL;
+    if (!ParseLauncherOptions(args, &facts, &options, &target, &appArgs, &status, &missingValue)) {
+        // An option without its value: its box, then the usage text.
+        if (missingValue != NULL) EndLaunchWithMessageThen(status, missingValue, ShowUsageAfter, &facts);
+        EndLaunch(status);
+    }
     if (target.jarFile != NULL) AddClassPathOption(&options, target.jarFile);
     if (target.jarFile != NULL && modern) AddManifestOptions(&options, target.jarFile, &release);
     AddCommandProperty(&options, &target, appArgs);

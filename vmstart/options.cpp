@@ -97,6 +97,7 @@ struct OptionParse {
     LaunchTarget* target;
     bool jarFlag;
     int* exitStatus;
+    const char** missingValue;
     ArgWalk walk;
 };
 
@@ -109,13 +110,10 @@ static char* TakeNext(OptionParse* parse) {
     return arg;
 }
 
-// Ends the launch for an option whose value is missing: the box naming the
-// option as typed, then the usage text.
+// Ends the parse for an option whose value is missing: the message names
+// the option as typed.
 static ParseStep MissingValue(OptionParse* parse, const char* format, const char* arg) {
-    char* message = MessageWith(format, arg);
-    LogOutcome(exitFailure, message);
-    ShowError(message);
-    ShowUsage(parse->facts);
+    *parse->missingValue = MessageWith(format, arg);
     *parse->exitStatus = exitFailure;
     return endLaunch;
 }
@@ -241,11 +239,13 @@ static ParseStep ParseOption(OptionParse* parse, const ScannedArgument* scanned)
 }
 
 bool ParseLauncherOptions(ArgVector args, const LaunchFacts* facts, VmOptionList* list, LaunchTarget* target,
-                          ArgVector* appArgs, int* exitStatus) {
+                          ArgVector* appArgs, int* exitStatus, const char** missingValue) {
     *exitStatus = exitFailure;
+    *missingValue = NULL;
     memset(target, 0, sizeof *target);
     WalkRules rules = {IsModernRuntime(facts->release), false};
-    OptionParse parse = {args, 0, facts, list, target, false, exitStatus, StartArgumentWalk(rules)};
+    OptionParse parse = {args, 0, facts, list, target, false, exitStatus, missingValue,
+                         StartArgumentWalk(rules)};
     ScannedArgument scanned;
     while (parse.next < args.count && args.values[parse.next] != NULL &&
            WalkArgument(&parse.walk, args.values[parse.next], &scanned) == placeOption) {

@@ -92,9 +92,11 @@ void AddCommandProperty(VmOptionList* list, const LaunchTarget* target, ArgVecto
 // the option list, on the runtime and with the names facts gives. True: go
 // on and create the VM; *target says what to run and *appArgs holds the
 // application's arguments. False: end the launch with *exitStatus, which
-// an option such as -help has already answered.
+// an option such as -help has already answered, or, when *missingValue is
+// not NULL, with that message for an option without its value, which the
+// usage text follows.
 bool ParseLauncherOptions(ArgVector args, const LaunchFacts* facts, VmOptionList* list, LaunchTarget* target,
-                          ArgVector* appArgs, int* exitStatus);
+                          ArgVector* appArgs, int* exitStatus, const char** missingValue);
 
 // ---- The Java 9 command line ----------------------------------------------
 
@@ -150,9 +152,10 @@ struct VmEntryPoints {
 // (HostLoadError says why). Shows nothing.
 void* LoadVmLibrary(const char* jreHome, const char* vmLibraryPath);
 
-// LoadVmLibrary, and both entry points resolved. On failure the message box has been
-// shown.
-bool LoadJavaVM(const char* jreHome, const char* vmLibraryPath, VmEntryPoints* entryPoints);
+// LoadVmLibrary, and both entry points resolved: NULL when they are, else
+// the message that ends the launch (the library did not load, or lacks an
+// entry point), what failed already logged.
+const char* LoadJavaVM(const char* jreHome, const char* vmLibraryPath, VmEntryPoints* entryPoints);
 
 // Creates the VM from the option list, then releases the list's array.
 bool InitializeJVM(JavaVM** vm, JNIEnv** env, const VmEntryPoints* entryPoints, VmOptionList* list);

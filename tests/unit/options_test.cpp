@@ -61,11 +61,16 @@ std::vector<std::string> OptionTexts() {
   return texts;
 }
 
+// The message of an option without its value the last parse gave, or NULL.
+const char* missingValue;
+
 // ParseLauncherOptions over *argc and *argv, which become the application's
 // arguments when it returns true; *jarFile and *className what it names.
 bool Parse(int* argc, char*** argv, char** jarFile, char** className, int* status) {
   ArgVector appArgs = {-1, nullptr};
-  bool result = ParseLauncherOptions(ArgVector{*argc, *argv}, &facts, &optionList, &target, &appArgs, status);
+  missingValue = "<not set>";
+  bool result =
+      ParseLauncherOptions(ArgVector{*argc, *argv}, &facts, &optionList, &target, &appArgs, status, &missingValue);
   if (result) {
     *argc = appArgs.count;
     *argv = appArgs.values;
@@ -162,10 +167,6 @@ TEST_F(OptionsTest, ParsesTheOptionTableAndNamesWhatToRun) {
       {"-exejarhelp", {"-exejarhelp", "-help"}, false, 0, {}, -1, -1, 0, false, false, exeJarHelpText, ""},
       {"-fullversion", {"-fullversion", "-help"}, false, 0, {}, -1, -1, 0, false, false, "",
        "tool full version \"1.4\"\n"},
-      {"-cp as the last argument", {"-cp"}, false, 1, {}, -1, -1, 0, false, false, usageText,
-       BoxLine("-cp requires class path specification")},
-      {"-classpath as the last argument", {"-verbose", "-classpath"}, false, 1, {"-verbose"}, -1, -1, 0, false,
-       false, usageText, BoxLine("-classpath requires class path specification")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,6 +188,7 @@ TEST_F(OptionsTest, ParsesTheOptionTableAndNamesWhatToRun) {
     EXPECT_EQ(target.versionAndRun, c.versionAndRun);
     EXPECT_EQ(output.out, c.out);
     EXPECT_EQ(output.err, c.err);
+    EXPECT_EQ(missingValue, nullptr);
     if (!c.result) continue;
     EXPECT_EQ(className, c.classAt >= 0 ? args.at(c.classAt) : nullptr);
     EXPECT_EQ(jarFile, c.jarAt >= 0 ? args.at(c.jarAt) : nullptr);
@@ -334,6 +336,7 @@ TEST_F(OptionsTest, TheRuntimesVersionDecidesWhichOptionsAreTheLaunchers) {
     Captured output = CaptureOutput([&] { result = Parse(&argc, &argv, &jarFile, &className, &status); });
     facts.release = &noRelease;
     ASSERT_TRUE(result);
+    EXPECT_EQ(missingValue, nullptr);
     EXPECT_EQ(OptionTexts(), c.options);
     EXPECT_EQ(target.classData, c.classData);
     EXPECT_EQ(className, c.classAt >= 0 ? args.at(c.classAt) : nullptr);
@@ -342,5 +345,50 @@ TEST_F(OptionsTest, TheRuntimesVersionDecidesWhichOptionsAreTheLaunchers) {
     EXPECT_EQ(argv, args.argv() + c.restFrom);
     EXPECT_EQ(output.err, "");
     EXPECT_EQ(output.out, "");
+  }
+}
+
+// An option without its value ends the parse with the message the launch
+// shows in its box before the usage text; the parse itself shows nothing.
+TEST_F(OptionsTest, AMissingValueGivesTheMessageThatEndsTheLaunch) {
+  struct Case {
+    const char* name;
+    const char* javaVersion;
+    std::vector<std::string> args;
+    std::vector<std::string> options;
+    std::string message;
+  } cases[] = {
+      {"-cp as the last argument", NULL, {"-cp"}, {}, "-cp requires class path specification"},
+      {"-classpath as the last argument", NULL, {"-verbose", "-classpath"}, {"-verbose"},
+       "-classpath requires class path specification"},
+      {"--module-path as the last argument", "17", {"--module-path"}, {}, "--module-path requires module path specification"},
+      {"-p as the last argument", "17", {"-ea", "-p"}, {"-ea"}, "-p requires module path specification"},
+      {"an empty joined value", "17", {"--add-opens="}, {}, "--add-opens= requires opens specification"},
+      {"-m as the last argument", "17", {"-m"}, {}, "-m requires module name"},
+      {"--module= without a module", "17", {"--module="}, {}, "--module= requires module name"},
+      {"a module that begins with /", "17", {"--module", "/x"}, {}, "--module requires module name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetOptionList();
+    target = LaunchTarget{};
+    RuntimeRelease release = {(char*)c.javaVersion, NULL};
+    facts.release = &release;
+    ArgTexts args(c.args);
+    int argc = args.argc();
+    char** argv = args.argv();
+    char* jarFile = NULL;
+    char* className = NULL;
+    int status = -1;
+    bool result = true;
+    Captured output = CaptureOutput([&] { result = Parse(&argc, &argv, &jarFile, &className, &status); });
+    facts.release = &noRelease;
+    EXPECT_FALSE(result);
+    EXPECT_EQ(status, 1);
+    ASSERT_NE(missingValue, nullptr);
+    EXPECT_EQ(std::string(missingValue), c.message);
+    EXPECT_EQ(OptionTexts(), c.options);
+    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.err, "");
   }
 }
