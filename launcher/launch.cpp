@@ -130,15 +130,16 @@ int RunLauncher(int argc, char** argv) {
         EndLaunchWithMessage(exitNoVmLibrary,
                              FormatText("Error: no `%s' JVM at `%s'.", selection.vmType, vmLibraryPath));
     VmEntryPoints entryPoints = {NULL, NULL};
+    char* loadedVmLibraryPath = NULL;
     int64_t start = traceEnabled ? ReadTimer() : 0;
-    const char* loadFailure = LoadJavaVM(jreHome, vmLibraryPath, &entryPoints);
+    const char* loadFailure = LoadJavaVM(jreHome, vmLibraryPath, &entryPoints, &loadedVmLibraryPath);
     if (loadFailure != NULL) EndLaunchWithMessage(exitNoApplication, loadFailure);
     if (traceEnabled) PrintTimingLine("%ld micro seconds to LoadJavaVM\n", start);
 
     // The launcher's options: argv[0] gives the launcher's name and leaves
     // the vector; the rest becomes the VM option list, the target and the
     // application's arguments.
-    LaunchFacts facts = {NameAsInvoked(args.values[0]), &vmTable, &release};
+    LaunchFacts facts = {NameAsInvoked(args.values[0]), &vmTable, &release, loadedVmLibraryPath};
     args.values++;
     args.count--;
     VmOptionList options = {};
@@ -159,7 +160,7 @@ int RunLauncher(int argc, char** argv) {
     // A module runs from the module path: without a class path of its own
     // it has an empty one, as with java, not the current directory.
     if (target.module != NULL && classPath == NULL && options.classPathOptions == 1)
-        options.options[0].optionString = (char*)moduleRunClassPathOption;
+        ReplaceFirstClassPathOption(&options, moduleRunClassPathOption);
     // Last of the option list: the class-data archive's options, or the
     // class list of its training.
     if (target.classData != classDataNotAsked && !target.versionOnly) {

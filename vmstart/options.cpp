@@ -21,8 +21,14 @@ void AppendVmOption(VmOptionList* list, char* optionString, void* extraInfo) {
 }
 
 void AddClassPathOption(VmOptionList* list, const char* path) {
+    if (list->classPathOptions == 0) list->firstClassPathOption = list->count;
     AppendVmOption(list, FormatText("-Djava.class.path=%s", path), NULL);
     list->classPathOptions++;
+}
+
+void ReplaceFirstClassPathOption(VmOptionList* list, const char* optionString) {
+    if (list->classPathOptions == 0) return;
+    list->options[list->firstClassPathOption].optionString = (char*)optionString;
 }
 
 const char* const moduleRunClassPathOption = "-Djava.class.path=";
@@ -155,7 +161,7 @@ static ParseStep Answer(OptionParse* parse, const ScannedArgument* scanned) {
             *exitStatus = exitSuccess;
             return endLaunch;
         case answerNonStandardUsage:
-            *exitStatus = ShowNonStandardUsage();
+            *exitStatus = ShowNonStandardUsage(parse->facts);
             return endLaunch;
         case answerJpifHelp:
             ShowJpifHelp();

@@ -135,13 +135,15 @@ void* LoadVmLibrary(const char* jreHome, const char* vmLibraryPath) {
     return HostLoadLibrary(vmLibraryPath);
 }
 
-const char* LoadJavaVM(const char* jreHome, const char* vmLibraryPath, VmEntryPoints* entryPoints) {
+const char* LoadJavaVM(const char* jreHome, const char* vmLibraryPath, VmEntryPoints* entryPoints,
+                       char** loadedPath) {
     if (traceEnabled) printf("JVM path is %s\n", vmLibraryPath);
     void* library = LoadVmLibrary(jreHome, vmLibraryPath);
     if (library == NULL) {
         if (LaunchLogOpen()) LogLoadFailure(jreHome, vmLibraryPath);
         return MessageWith("Error loading: %s", vmLibraryPath);
     }
+    *loadedPath = HostLoadedLibraryPath(library, vmLibraryPath);
     // Both are required of a VM library, although only the first is called.
     entryPoints->createVm = (CreateJavaVMFunction)HostFindSymbol(library, "JNI_CreateJavaVM");
     entryPoints->getDefaultArgs =

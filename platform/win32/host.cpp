@@ -572,10 +572,15 @@ void* HostFindSymbol(void* library, const char* name) {
     return (void*)GetProcAddress((HMODULE)library, name);
 }
 
-size_t HostLoadedVmLibraryPath(char* buffer, size_t size) {
-    HMODULE library = GetModuleHandleA(HOST_VM_LIBRARY_NAME);
-    if (library == NULL) return 0;
-    return ModulePath(library, buffer, size);
+char* HostLoadedLibraryPath(void* library, const char* path) {
+    (void)path;
+    for (DWORD size = MAX_PATH;; size *= 2) {
+        char* buffer = (char*)AllocOrExit(size);
+        size_t length = ModulePath((HMODULE)library, buffer, size);
+        if (length == 0) buffer[0] = '\0';
+        if (length < size) return buffer;
+        free(buffer);
+    }
 }
 
 // ---- User interface ---------------------------------------------------

@@ -62,7 +62,7 @@ const char* const jarsPlaceholder = "$JARS_PATH$";
 // The state of one launch, as the launch sequence holds it.
 VmTable vmTable;
 RuntimeRelease noRelease = {nullptr, nullptr};
-LaunchFacts facts = {nullptr, &vmTable, &noRelease};
+LaunchFacts facts = {nullptr, &vmTable, &noRelease, nullptr};
 JpifRows jpifRows;
 VmOptionList optionList;
 LaunchTarget launchTarget;

@@ -44,7 +44,7 @@ const std::string prof = "-Xrunhprof:cpu=old,file=";
 VmOptionList optionList;
 LaunchTarget target;
 RuntimeRelease noRelease = {NULL, NULL};
-LaunchFacts facts = {"tool", &vmTable, &noRelease};
+LaunchFacts facts = {"tool", &vmTable, &noRelease, NULL};
 
 void ResetOptionList() {
   free(optionList.options);
@@ -391,4 +391,16 @@ TEST_F(OptionsTest, AMissingValueGivesTheMessageThatEndsTheLaunch) {
     EXPECT_EQ(output.out, "");
     EXPECT_EQ(output.err, "");
   }
+}
+
+TEST_F(OptionsTest, TheFirstClassPathOptionIsReplacedInItsPlace) {
+  ReplaceFirstClassPathOption(&optionList, moduleRunClassPathOption);
+  EXPECT_EQ(OptionTexts(), std::vector<std::string>{}) << "a list without a class path stays as it is";
+  AppendVmOption(&optionList, (char*)"-ea", NULL);
+  AddClassPathOption(&optionList, ".");
+  AddClassPathOption(&optionList, "a");
+  ReplaceFirstClassPathOption(&optionList, moduleRunClassPathOption);
+  EXPECT_EQ(OptionTexts(), (std::vector<std::string>{"-ea", "-Djava.class.path=", "-Djava.class.path=a"}));
+  EXPECT_EQ(optionList.options[1].optionString, moduleRunClassPathOption);
+  EXPECT_EQ(optionList.classPathOptions, 2);
 }
