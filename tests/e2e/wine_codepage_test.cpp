@@ -212,7 +212,7 @@ TEST(WineLongPath, A299CharacterPathKeepsItsModeAndItsJarsOptions) {
     ExpectStartMode(jpifTool, dir, dir + "/jpif-stub.log", StartMode::Jpif);
 }
 
-// Wine's C library finds no file at a path past 260 characters (see
+// The launcher finds no runtime file at a path past 260 characters (see
 // WineHostile.LongPathsAreNeverCut), so the VM library that does not load
 // here is a file that is no library, at a path of 259 and of 260
 // characters.
