@@ -634,4 +634,27 @@ TEST(WinePack, TheWindowsCommandWritesThePathsTheLauncherReads) {
     }
 }
 
+
+// A second name of the base (a hard link) is the base, in a folder whose
+// path is past MAX_PATH too: both commands tell one file by its volume and
+// index and leave it as it was.
+TEST(WinePack, ALinkToTheBaseAtALongPathIsTheBaseItself) {
+    for (const Packer& packer : Packers()) {
+        SCOPED_TRACE(packer.name);
+        std::string dir = NewWinTestDir("packlink");
+        std::string folder = dir + "/" + std::string(99, 'd') + "/" + std::string(99, 'e') + "/" + std::string(60, 'f');
+        MakeDirs(folder);
+        std::string base = folder + "/base.exe", link = folder + "/link.exe";
+        CopyFile(BuiltWinLauncher(), base, 0644);
+        ASSERT_EQ(0, ::link(base.c_str(), link.c_str()));
+        ASSERT_LT(260u, WinePath(link).size());
+        PackResult packed = RunPack(packer, {"--base", base, "--out", link});
+        EXPECT_EQ(1, packed.status);
+        std::string shown = packer.windows ? WinePath(link) : link;
+        EXPECT_EQ("launcher-pack: --out " + shown + " is the base itself\n", packed.err);
+        EXPECT_EQ(ReadFile(BuiltWinLauncher()), ReadFile(base));
+        EXPECT_EQ((std::vector<std::string>{"base.exe", "link.exe"}), Listing(folder));
+    }
+}
+
 }  // namespace
