@@ -617,14 +617,14 @@ static bool SetChecksum(ByteBuffer* image, const JarInput* jar) {
 // nothing is at path. False with packError saying why.
 static bool KeepOld(const char* path, char** kept) {
     *kept = NULL;
-    if (!HostPathExists(path)) return true;
+    if (!HostExistsAt(path)) return true;
     for (int attempt = 0; attempt < 100 && *kept == NULL; attempt++) {
         char* name = FormatText("%s.pack-old-%d.tmp", path, attempt);
         if (HostLinkFile(path, name)) {
             *kept = name;
             break;
         }
-        if (HostPathExists(name)) {
+        if (HostExistsAt(name)) {
             free(name);
             continue;
         }
@@ -700,11 +700,16 @@ bool Pack(const PackRequest* request) {
     if (!CheckRequest(request, &versions)) return false;
     const char* outName = FileName(request->out);
     if (outName[0] == '\0') return PackFail("--out %s names no file", request->out);
-    // The output's folder must be there: the command makes no folders.
+    // The output's folder must be there: the command makes no folders. It
+    // is asked without its last separator, but for a drive's root (C:\):
+    // without it, C: would name the drive's current folder, not its root.
     size_t directoryLength = (size_t)(outName - request->out);
     if (directoryLength > 1) {
-        char* directory = CopyTextPart(request->out, directoryLength - 1);
-        bool exists = HostPathExists(directory);
+        char* directory = CopyTextPart(request->out, directoryLength);
+        directory[directoryLength - 1] = '\0';
+        if (!HostIsFullPath(directory) && HostIsFullPath(request->out))
+            directory[directoryLength - 1] = request->out[directoryLength - 1];
+        bool exists = HostExistsAt(directory);
         if (!exists) PackFail("the folder %s does not exist", directory);
         free(directory);
         if (!exists) return false;

@@ -37,6 +37,13 @@ bool HostLinkFile(const char* from, const char* to);
 // Removes the file at path; a missing file is no failure.
 void HostRemoveFile(const char* path);
 
+// True when something (a file, a folder) exists at path, a path of any
+// length the host's file functions take. HostPathExists answers for the
+// launcher's runtime as the launcher always asked, and on Windows refuses
+// a path past MAX_PATH unless the system's long paths are enabled; the
+// pack command asks this of the places it writes.
+bool HostExistsAt(const char* path);
+
 // True when a and b both name one existing file (through links too).
 bool HostSameFile(const char* a, const char* b);
 

@@ -45,6 +45,11 @@ void HostRemoveFile(const char* path) {
     unlink(path);
 }
 
+bool HostExistsAt(const char* path) {
+    struct stat status;
+    return stat(path, &status) == 0;
+}
+
 bool HostSameFile(const char* a, const char* b) {
     struct stat first, second;
     return stat(a, &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&

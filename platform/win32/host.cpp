@@ -1,5 +1,7 @@
 // Host services of Windows, 32-bit and 64-bit: kernel32, advapi32 and user32, with the
-// C library of msvcrt for text files.
+// C library of msvcrt for text files. Paths are the process's code page and
+// reach the system's file functions in UTF-16, through the W calls; the
+// ANSI calls left take no path (the registry, resources, message texts).
 //
 // <stdio.h> comes first: <windows.h> brings in libstdc++'s <stdlib.h>,
 // which would switch sprintf to mingw's own large implementation.
@@ -11,7 +13,6 @@
 #include <io.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include "base/memory.h"
 #include "base/text.h"
@@ -26,7 +27,7 @@ void HostStartProcess(void) {
     SetThreadLocale(GetSystemDefaultLCID());
     // The current directory leaves the search for libraries, before any is
     // loaded; the processes this one starts inherit the setting.
-    SetDllDirectoryA("");
+    SetDllDirectoryW(L"");
 }
 
 // ---- Texts and code pages -----------------------------------------------
@@ -126,24 +127,71 @@ static WCHAR* SystemPathForm(WCHAR* path) {
     return form;
 }
 
-WCHAR* SystemPath(const char* path) {
+// path in UTF-16 as it stands, an empty text when it does not decode.
+static WCHAR* WidePath(const char* path) {
     WCHAR* wide = WideText(path, CP_ACP, 0);
     if (wide == NULL) {
         wide = (WCHAR*)AllocOrExit(sizeof(WCHAR));
         wide[0] = 0;
     }
-    return SystemPathForm(wide);
+    return wide;
+}
+
+WCHAR* SystemPath(const char* path) {
+    return SystemPathForm(WidePath(path));
+}
+
+typedef BOOLEAN(WINAPI* LongPathsQuery)(void);
+
+// Whether the system takes a path of more than MAX_PATH characters as it
+// stands: Windows 10 1607 and later with long paths enabled, for a program
+// that declares itself aware of them, as the launcher's manifest does.
+// Older systems have no such setting.
+static bool LongPathsEnabled(void) {
+    static int enabled = -1;
+    if (enabled < 0) {
+        LongPathsQuery query =
+            (LongPathsQuery)(void*)GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlAreLongPathsEnabled");
+        enabled = query != NULL && query() ? 1 : 0;
+    }
+    return enabled != 0;
+}
+
+// path in UTF-16 as the system's ANSI file functions passed it on, for the
+// questions the launcher asked them: whether a file exists, which files a
+// folder holds, and the library to load. Those functions refuse a path of
+// more than MAX_PATH characters unless long paths are enabled, so the
+// runtime's files and a folder's search are refused at that length as
+// before, not found through the \\?\ form: NULL then, with the last error
+// they gave (ERROR_FILENAME_EXCED_RANGE). A new text otherwise.
+static WCHAR* AnsiLimitPath(const char* path) {
+    WCHAR* wide = WidePath(path);
+    if (wcslen(wide) > MAX_PATH && !LongPathsEnabled()) {
+        free(wide);
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return NULL;
+    }
+    return wide;
 }
 
 // ---- The running executable -------------------------------------------
 
-// GetModuleFileNameA fills the buffer to its end when the path is longer;
-// the caller then asks again with a larger buffer.
+// A module's path in the process's code page, a character it lacks as its
+// best fit or '?', as the system's ANSI functions write a path. A path
+// that does not fit size bytes gives size: the caller then asks again with
+// a larger buffer.
 static size_t ModulePath(HMODULE module, char* buffer, size_t size) {
-    DWORD length = GetModuleFileNameA(module, buffer, (DWORD)size);
+    WCHAR* wide = (WCHAR*)AllocOrExit(size * sizeof(WCHAR));
+    // GetModuleFileNameW fills the buffer to its end when the path is longer.
+    DWORD length = GetModuleFileNameW(module, wide, (DWORD)size);
+    int written = length > 0 && length < size
+                      ? WideCharToMultiByte(CP_ACP, 0, wide, (int)length, buffer, (int)size - 1, NULL, NULL)
+                      : 0;
+    free(wide);
     if (length == 0) return 0;
-    if (length >= size) return size;
-    return length;
+    if (written <= 0) return size;
+    buffer[written] = '\0';
+    return (size_t)written;
 }
 
 // The executable's own path in UTF-16, asked once, in a buffer as long as
@@ -254,8 +302,10 @@ const void* HostOwnRecord(const char* name, size_t* size) {
 // ---- Files and directories --------------------------------------------
 
 bool HostPathExists(const char* path) {
-    struct stat status;
-    return stat(path, &status) == 0;
+    WCHAR* wide = AnsiLimitPath(path);
+    bool exists = wide != NULL && GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES;
+    free(wide);
+    return exists;
 }
 
 bool HostIsFullPath(const char* path) {
@@ -392,32 +442,36 @@ void HostCloseFile(HostFile* file) {
     free(file);
 }
 
-void HostForEachJar(const char* directory, void (*onJar)(const char* name, void* context),
-                    void* context) {
-    char* pattern = FormatText("%s\\*.jar", directory);
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(pattern, &found);
+// Gives each name the search for pattern finds, but "." and "..", to
+// onName in the process's code page as the system's ANSI search wrote it: a
+// character the code page lacks as its best fit or '?', which then names
+// no file, or another.
+static void ForEachFound(char* pattern, void (*onName)(const char* name, void* context), void* context) {
+    WCHAR* wide = AnsiLimitPath(pattern);
     free(pattern);
+    WIN32_FIND_DATAW found;
+    HANDLE search = wide != NULL ? FindFirstFileW(wide, &found) : INVALID_HANDLE_VALUE;
+    free(wide);
     if (search == INVALID_HANDLE_VALUE) return;
     do {
-        onJar(found.cFileName, context);
-    } while (FindNextFileA(search, &found));
+        if (wcscmp(found.cFileName, L".") == 0 || wcscmp(found.cFileName, L"..") == 0) continue;
+        char* name = NarrowText(found.cFileName, CP_ACP, 0);
+        if (name != NULL) onName(name, context);
+        free(name);
+    } while (FindNextFileW(search, &found));
     FindClose(search);
+}
+
+void HostForEachJar(const char* directory, void (*onJar)(const char* name, void* context),
+                    void* context) {
+    ForEachFound(FormatText("%s\\*.jar", directory), onJar, context);
 }
 
 void HostForEachDirectoryEntry(const char* directory, void (*onEntry)(const char* name, void* context),
                                void* context) {
     size_t length = strlen(directory);
     bool separated = length > 0 && (directory[length - 1] == '\\' || directory[length - 1] == '/');
-    char* pattern = FormatText(separated ? "%s*" : "%s\\*", directory);
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(pattern, &found);
-    free(pattern);
-    if (search == INVALID_HANDLE_VALUE) return;
-    do {
-        if (strcmp(found.cFileName, ".") != 0 && strcmp(found.cFileName, "..") != 0) onEntry(found.cFileName, context);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
+    ForEachFound(FormatText(separated ? "%s*" : "%s\\*", directory), onEntry, context);
 }
 
 // ---- Registry ---------------------------------------------------------
@@ -538,7 +592,10 @@ static char loadErrorText[512];
 void* HostLoadLibrary(const char* path) {
     // A library given by its full path finds its imports beside itself
     // first (a runtime's bin\server); the flag means nothing for any other.
-    HMODULE library = LoadLibraryExA(path, NULL, HostIsFullPath(path) ? LOAD_WITH_ALTERED_SEARCH_PATH : 0);
+    WCHAR* wide = AnsiLimitPath(path);
+    HMODULE library =
+        wide != NULL ? LoadLibraryExW(wide, NULL, HostIsFullPath(path) ? LOAD_WITH_ALTERED_SEARCH_PATH : 0) : NULL;
+    free(wide);
     if (library == NULL) {
         loadErrorCode = GetLastError();
         SystemErrorText(loadErrorCode, loadErrorText, sizeof loadErrorText);
@@ -558,13 +615,16 @@ HostImportFailure HostLoadImportFailure(void) {
 }
 
 bool HostLibraryAtHand(const char* name) {
-    if (GetModuleHandleA(name) != NULL) return true;
-    char directory[MAX_PATH];
-    UINT length = GetSystemDirectoryA(directory, sizeof directory);
-    if (length == 0 || length >= sizeof directory) return false;
-    char* path = FormatText("%s\\%s", directory, name);
-    bool found = HostPathExists(path);
-    free(path);
+    WCHAR* wide = WidePath(name);
+    bool found = GetModuleHandleW(wide) != NULL;
+    WCHAR directory[MAX_PATH];
+    UINT length = found ? 0 : GetSystemDirectoryW(directory, MAX_PATH);
+    if (length > 0 && length + 1 + wcslen(wide) < MAX_PATH) {
+        wcscat(directory, L"\\");
+        wcscat(directory, wide);
+        found = GetFileAttributesW(directory) != INVALID_FILE_ATTRIBUTES;
+    }
+    free(wide);
     return found;
 }
 
@@ -614,8 +674,10 @@ struct HostLogFile {
 HostLogFile* HostOpenLogFile(const char* path) {
     // Appending access alone: every write goes to the end of the file,
     // whoever else writes to it.
-    HANDLE handle = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    WCHAR* wide = SystemPath(path);
+    HANDLE handle = CreateFileW(wide, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, NULL);
+    free(wide);
     if (handle == INVALID_HANDLE_VALUE) return NULL;
     // A console, a device or a pipe is no log.
     if (GetFileType(handle) != FILE_TYPE_DISK) {

@@ -1,4 +1,7 @@
-// Host services of the pack command on Windows, a console program.
+// Host services of the pack command on Windows, a console program. Paths
+// are the process's code page, given to the system's file functions in
+// their UTF-16 form (SystemPath), as the launcher's own, so that the
+// command writes every path the launcher reads: a long one too.
 #include <windows.h>
 
 #include <stdlib.h>
@@ -18,7 +21,9 @@ struct HostNewFile {
 };
 
 HostNewFile* HostCreateNewFile(const char* path, bool) {
-    HANDLE handle = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+    WCHAR* wide = SystemPath(path);
+    HANDLE handle = CreateFileW(wide, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, NULL);
+    free(wide);
     if (handle == INVALID_HANDLE_VALUE) return NULL;
     HostNewFile* file = (HostNewFile*)AllocOrExit(sizeof(HostNewFile));
     file->handle = handle;
@@ -37,25 +42,47 @@ bool HostCloseNewFile(HostNewFile* file) {
 }
 
 bool HostReplaceFile(const char* from, const char* to) {
-    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    WCHAR* wideFrom = SystemPath(from);
+    WCHAR* wideTo = SystemPath(to);
+    bool replaced = MoveFileExW(wideFrom, wideTo, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    free(wideFrom);
+    free(wideTo);
+    return replaced;
 }
 
 bool HostLinkFile(const char* from, const char* to) {
-    return CreateHardLinkA(to, from, NULL) != 0;
+    WCHAR* wideFrom = SystemPath(from);
+    WCHAR* wideTo = SystemPath(to);
+    bool linked = CreateHardLinkW(wideTo, wideFrom, NULL) != 0;
+    free(wideFrom);
+    free(wideTo);
+    return linked;
 }
 
 void HostRemoveFile(const char* path) {
-    DeleteFileA(path);
+    WCHAR* wide = SystemPath(path);
+    DeleteFileW(wide);
+    free(wide);
 }
 
-// One file: the same volume and the same file index.
+bool HostExistsAt(const char* path) {
+    WCHAR* wide = SystemPath(path);
+    bool exists = GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES;
+    free(wide);
+    return exists;
+}
+
+// One file: the same volume and the same file index, asked as the
+// class-data cache asks a file's identity.
 bool HostSameFile(const char* a, const char* b) {
     BY_HANDLE_FILE_INFORMATION first, second;
     const char* paths[2] = {a, b};
     BY_HANDLE_FILE_INFORMATION* infos[2] = {&first, &second};
     for (int i = 0; i < 2; i++) {
-        HANDLE handle = CreateFileA(paths[i], 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
+        WCHAR* wide = SystemPath(paths[i]);
+        HANDLE handle = CreateFileW(wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
+        free(wide);
         if (handle == INVALID_HANDLE_VALUE) return false;
         bool known = GetFileInformationByHandle(handle, infos[i]) != 0;
         CloseHandle(handle);

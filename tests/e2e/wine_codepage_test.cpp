@@ -4,7 +4,8 @@
 // one made with the pack command's --utf8 runs from there; a launcher at a
 // path of 299 characters keeps its start mode and its jar's manifest
 // options; the launch log names a jpif file that is not written in the
-// process's code page.
+// process's code page; jar names the code page cannot write keep the bytes
+// the folder's search gives them.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -211,7 +212,7 @@ TEST(WineLongPath, A299CharacterPathKeepsItsModeAndItsJarsOptions) {
     ExpectStartMode(jpifTool, dir, dir + "/jpif-stub.log", StartMode::Jpif);
 }
 
-// Wine's C library finds no file at a path past 260 characters (see
+// The launcher finds no runtime file at a path past 260 characters (see
 // WineHostile.LongPathsAreNeverCut), so the VM library that does not load
 // here is a file that is no library, at a path of 259 and of 260
 // characters.
@@ -239,5 +240,67 @@ TEST(WineLongPath, AVmLibraryThatDoesNotLoadFromALongPathIsSaidToBeLong) {
         ASSERT_FALSE(facts.empty());
         EXPECT_EQ(length >= 260, Has(facts, longLine));
         EXPECT_EQ("outcome: exit status 6: Error loading: " + vmLibrary, facts.back());
+    }
+}
+
+// The names a folder's search gives are in the process's code page as
+// the system's ANSI search wrote them: a character code page 1252 lacks
+// becomes its best fit (a for U+0101, O for U+03A9, A for the full-width
+// U+FF21) or '?' (U+4E2D), one it has its byte (0xE9 for U+00E9); a
+// launcher made with --utf8 takes every name exactly. The jars path, in
+// the trace and in the class path the VM gets, and a class-path wildcard
+// a Java 17 runtime expands, hold those bytes. Wine lists a folder in
+// the order of its names' UTF-16 units; the wildcard's jars are sorted.
+TEST(WineCodePage, JarNamesOutsideTheCodePageKeepTheBytesTheSearchGives) {
+    struct Case {
+        const char* what;
+        bool utf8;
+        std::vector<std::string> listed;  // after patch.jar, as the launcher writes them
+    };
+    const std::vector<std::string> names = {"\xc3\xa9", "\xc4\x81", "\xce\xa9", "\xe4\xb8\xad", "\xef\xbc\xa1"};
+    const std::vector<Case> cases = {
+        {"code page 1252", false, {"\xe9", "a", "O", "?", "A"}},
+        {"a launcher made with --utf8", true, names},
+    };
+    ClearRegisteredRuntime();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string top = NewWinTestDir("jar-names");
+        std::string dir = top + "/app";
+        MakeDirs(dir);
+        std::string tool = dir + "/tool.exe";
+        if (c.utf8)
+            PackUtf8(tool);
+        else
+            InstallWinLauncher(dir);
+        for (const std::string& name : names) WriteFile(dir + "/" + name + ".jar", "");
+        std::string home = MakeWinRuntimeHome(top + "/rt", "-client KNOWN\r\n");
+        const std::vector<std::pair<std::string, std::string>> env = {
+            {"STUBJVM_CLASSES", "app/Main"}, {"STUBJVM_LOG", WinePath(top + "/stub.log")}};
+        std::string d = WinePath(dir);
+        std::string jars = d + "\\patch.jar", expanded;
+        for (const std::string& name : c.listed) jars += ";" + d + "\\" + name + ".jar";
+        // The wildcard's jars come in the order of their names' bytes.
+        std::vector<std::string> sorted = c.listed;
+        std::sort(sorted.begin(), sorted.end());
+        for (const std::string& name : sorted) expanded += (expanded.empty() ? "" : ";") + d + "\\" + name + ".jar";
+
+        WriteWinJpif(dir + "/tool.jpif", {WinePath(home), "-cp", "$JARS_PATH$", "app.Main"});
+        WineResult result = WinLaunch({tool, {}, env, top, true});
+        EXPECT_EQ(0, result.status) << result.err;
+        EXPECT_NE(std::string::npos, result.out.find(Crlf("    option[ 1] = '-Djava.class.path=" + jars + "'\n")))
+            << result.out;
+        EXPECT_EQ((std::vector<std::string>{"option[0]=-Djava.class.path=.", "option[1]=-Djava.class.path=" + jars,
+                                            "option[2]=-Dsun.java.command=app.Main"}),
+                  StubOptions(top + "/stub.log"));
+
+        WriteFile(home + "/release", kRelease17);
+        WriteWinJpif(dir + "/tool.jpif", {WinePath(home), "-cp", d + "\\*", "app.Main"});
+        unlink((top + "/stub.log").c_str());
+        result = WinLaunch({tool, {}, env, top});
+        EXPECT_EQ(0, result.status) << result.err;
+        std::vector<std::string> options = StubOptions(top + "/stub.log");
+        EXPECT_NE(options.end(), std::find(options.begin(), options.end(), "option[1]=-Djava.class.path=" + expanded))
+            << ::testing::PrintToString(options);
     }
 }

@@ -219,13 +219,14 @@ struct LongPathCase {
     LongOutcome outcome;
 };
 
-// The launcher never cuts a path: GetModuleFileNameA is asked again with a
-// larger buffer, the jpif file is opened by fopen, which takes any length.
-// Wine's ANSI file functions (GetFileAttributesA, GetFileAttributesExA behind
-// msvcrt's _stat, FindFirstFileA) refuse a name of more than 260 characters;
-// the launcher then goes on as the host answered: a search that fails lists
-// no jar, a probe or VM library that cannot be found is reported with its
-// whole path.
+// The launcher never cuts a path: its own is asked again with a larger
+// buffer, the jpif file is opened in its \\?\ form, which takes any length.
+// Whether a runtime's file exists and which jars a folder holds are asked
+// as Windows' ANSI file functions answered, which refuse a name of more
+// than 260 characters unless long paths are enabled (Wine has no such
+// setting); the launcher then goes on as the host answered: a search that
+// fails lists no jar, a probe or VM library that cannot be found is
+// reported with its whole path.
 TEST(WineHostile, LongPathsAreNeverCut) {
     const std::vector<LongPathCase> cases = {
         {"259 characters, runtime elsewhere: runs, jars found", 259, false, true, LongOutcome::Runs},

@@ -233,3 +233,23 @@ TEST(WineLaunchLog, ASuccessfulLaunchGivesTheWholeAccount) {
     EXPECT_EQ(std::string::npos, log.find("hunter2"));
     EXPECT_EQ(std::string::npos, log.find("private words"));
 }
+
+// A log in a folder past MAX_PATH is written, opened in its \\?\ form as
+// every file the launcher opens by a path that long.
+TEST(WineLaunchLog, ALogAtAPathPastMaxPathIsWritten) {
+    std::string dir = NewWinTestDir("log-long");
+    std::string tool = InstallWinLauncher(dir + "/app");
+    MakeWinRuntimeHome(dir + "/rt", "-client KNOWN\r\n");
+    WriteWinJpif(dir + "/app/tool.jpif", {WinePath(dir + "/rt"), "app.Main"});
+    std::string folder = dir + "/" + std::string(99, 'd') + "/" + std::string(99, 'e') + "/" + std::string(60, 'f');
+    MakeDirs(folder);
+    std::string logPath = folder + "/launch.log";
+    ASSERT_LT(260u, WinePath(logPath).size());
+    WineResult result = WinLaunch(
+        {tool, {}, {{"JPIF_LAUNCHER_LOG", WinePath(logPath)}, {"STUBJVM_CLASSES", "app/Main"}}, dir});
+    EXPECT_EQ(0, result.status);
+    std::vector<std::string> facts = Facts(ReadFile(logPath));
+    ASSERT_FALSE(facts.empty());
+    EXPECT_EQ("launcher " + WinePath(tool), facts.front());
+    EXPECT_EQ("outcome: exit status 0", facts.back());
+}

@@ -561,4 +561,100 @@ TEST(WinePack, AFailedReplacementLeavesTheOldExecutableAndJpifFile) {
     }
 }
 
+
+// The Windows command writes the paths the launcher reads: an output at a
+// drive's root (C:\ is the rig's prefix's drive_c), at a share's root
+// (Wine's dosdevices\unc names a share), at a path past MAX_PATH, and one
+// made with --utf8 in a folder whose name code page 1252 cannot write
+// (the command, in that code page, is started there and given the output
+// by its name). Each output's jpif file is copied beside it, and the
+// launcher, made that way, runs from there with its rows.
+TEST(WinePack, TheWindowsCommandWritesThePathsTheLauncherReads) {
+    if (!(WineRigArch() == "win64" && WinBuildGiven("win64"))) GTEST_SKIP() << "the Windows command is 64-bit";
+    struct Case {
+        const char* what;
+        std::string folder;  // Unix folder of the output (<P>: the prefix, <D>: the test's folder)
+        std::string out;     // as given to the command (<W>: the folder's Windows path)
+        bool fromFolder;     // the command starts in the folder
+        std::vector<std::string> extra;
+    };
+    const std::string deep = std::string(99, 'd') + "/" + std::string(99, 'e') + "/" + std::string(60, 'f');
+    const std::vector<Case> cases = {
+        {"a drive's root", "<P>/drive_c", "C:\\packroot-<N>.exe", false, {}},
+        {"a drive's root written with a slash", "<P>/drive_c", "C:/packroot-<N>.exe", false, {}},
+        {"a share's root", "<D>/share", "\\\\packhost\\share-<N>\\packroot-<N>.exe", false, {}},
+        {"a path past MAX_PATH", "<D>/" + deep, "<W>\\long-<N>.exe", false, {}},
+        {"--utf8 in a folder outside the code page", "<D>/\xe4\xb8\xad\xe6\x96\x87", "U8-<N>.exe", true, {"--utf8"}},
+    };
+    std::string dir = NewWinTestDir("packpaths");
+    std::string home = MakeWinRuntimeHome(dir + "/rt", "-client KNOWN\r\n");
+    WriteFile(dir + "/app.jpif", WinePath(home) + "\r\napp.Main\r\nr\r\n");
+    MakeDirs(WinePrefix() + "/dosdevices/unc/packhost");
+    for (size_t i = 0; i < cases.size(); i++) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        std::string n = std::to_string(getpid()) + "-" + std::to_string(i);
+        std::string folder = FillMarks(c.folder, {{"<P>", WinePrefix()}, {"<D>", dir}});
+        MakeDirs(folder);
+        std::string share = WinePrefix() + "/dosdevices/unc/packhost/share-" + n;
+        if (c.out.find("share-") != std::string::npos) {
+            ASSERT_EQ(0, symlink(folder.c_str(), share.c_str()));
+        }
+        std::string out = FillMarks(c.out, {{"<W>", WinePath(folder)}, {"<N>", n}});
+        std::string name = out.substr(out.find_last_of("\\/") + 1);
+        std::string stem = name.substr(0, name.size() - 4);
+        WineSpec spec;
+        spec.program = WinBuildDir("win64") + "/launcher-pack.exe";
+        spec.args = {"--base", WinePath(BuiltWinLauncher()), "--out", out, "--jpif", WinePath(dir + "/app.jpif")};
+        spec.args.insert(spec.args.end(), c.extra.begin(), c.extra.end());
+        if (c.fromFolder) spec.cwd = folder;
+        spec.relay = false;
+        spec.speaksWhenItFails = true;
+        WineResult packed = RunWine(spec);
+        EXPECT_EQ(0, packed.status) << packed.err;
+        EXPECT_EQ("", packed.err);
+        std::string exe = folder + "/" + name;
+        if (packed.status != 0) {
+            unlink(share.c_str());
+            continue;
+        }
+        EXPECT_EQ(ReadFile(dir + "/app.jpif"), ReadFile(folder + "/" + stem + ".jpif"));
+        if (c.out.find("long-") != std::string::npos) {
+            EXPECT_LT(260u, WinePath(exe).size());
+        }
+
+        std::string stubLog = dir + "/stub-" + n + ".log";
+        WineResult result = WinLaunch(
+            {exe, {"u"}, {{"STUBJVM_CLASSES", "app/Main"}, {"STUBJVM_LOG", WinePath(stubLog)}}, dir});
+        EXPECT_EQ(0, result.status) << result.err;
+        EXPECT_EQ("main app/Main args=[r][u]", StubMainLine(stubLog));
+        unlink(exe.c_str());
+        unlink((folder + "/" + stem + ".jpif").c_str());
+        unlink(share.c_str());
+    }
+}
+
+
+// A second name of the base (a hard link) is the base, in a folder whose
+// path is past MAX_PATH too: both commands tell one file by its volume and
+// index and leave it as it was.
+TEST(WinePack, ALinkToTheBaseAtALongPathIsTheBaseItself) {
+    for (const Packer& packer : Packers()) {
+        SCOPED_TRACE(packer.name);
+        std::string dir = NewWinTestDir("packlink");
+        std::string folder = dir + "/" + std::string(99, 'd') + "/" + std::string(99, 'e') + "/" + std::string(60, 'f');
+        MakeDirs(folder);
+        std::string base = folder + "/base.exe", link = folder + "/link.exe";
+        CopyFile(BuiltWinLauncher(), base, 0644);
+        ASSERT_EQ(0, ::link(base.c_str(), link.c_str()));
+        ASSERT_LT(260u, WinePath(link).size());
+        PackResult packed = RunPack(packer, {"--base", base, "--out", link});
+        EXPECT_EQ(1, packed.status);
+        std::string shown = packer.windows ? WinePath(link) : link;
+        EXPECT_EQ("launcher-pack: --out " + shown + " is the base itself\n", packed.err);
+        EXPECT_EQ(ReadFile(BuiltWinLauncher()), ReadFile(base));
+        EXPECT_EQ((std::vector<std::string>{"base.exe", "link.exe"}), Listing(folder));
+    }
+}
+
 }  // namespace
