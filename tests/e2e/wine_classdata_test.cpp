@@ -159,7 +159,7 @@ std::string NamedEntry(const std::string& name, const std::string& value) {
     std::string entry(1, (char)name.size());
     entry += name;
     std::string length(4, '\0');
-    Set32(length, 0, (uint32_t)value.size());
+    Put32(length, 0, (uint32_t)value.size());
     return entry + length + value;
 }
 
