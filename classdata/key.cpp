@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "base/bulkhash.h"
 #include "base/memory.h"
 #include "base/sha256.h"
 #include "platform/host.h"
@@ -235,8 +236,13 @@ static void SplitElements(const char* path, ArgList* elements) {
 }
 
 // Every element of the class path with what identifies its file, all
-// looked up at once.
-static void AddClassPath(KeyInputs* key, const char* classPath) {
+// looked up at once: the path's text and those identities, which for
+// thousands of jars are most of the key's bytes, hashed by the bulk hash
+// into 16 bytes of the key.
+static void AddClassPath(KeyInputs* inputs, const char* classPath) {
+    KeyInputs bulk = {{NULL, 0, 0}, NULL};
+    KeyInputs* key = &bulk;
+    AppendBytes(&bulk.bytes, classPath, strlen(classPath) + 1);
     ArgList elements = {NULL, 0, 0};
     SplitElements(classPath, &elements);
     HostFileIdentity* identities = (HostFileIdentity*)AllocOrExit(sizeof(HostFileIdentity) * (size_t)elements.count);
@@ -260,6 +266,11 @@ static void AddClassPath(KeyInputs* key, const char* classPath) {
     free(found);
     free(identities);
     FreeArgList(&elements);
+    uint8_t digest[16];
+    BulkHash(bulk.bytes.bytes, bulk.bytes.length, digest);
+    AppendNamedEntry(&inputs->bytes, "class-path", digest, sizeof digest);
+    if (inputs->ineligible == NULL) inputs->ineligible = bulk.ineligible;
+    FreeByteBuffer(&bulk.bytes);
 }
 
 static void AddBootElement(const char* element, void* context) {
@@ -293,18 +304,26 @@ char* LaunchKey(const ClassDataLaunch* launch, const VmOptionList* list, const c
              launch->release->runtimeVersion != NULL ? launch->release->runtimeVersion : "");
     AddFileIdentity(&key, "vm-library", launch->vmLibraryPath);
     // The command property holds the application's arguments, which make
-    // no other archive.
-    for (int i = 0; i < list->count; i++)
-        if (!TextBegins(list->options[i].optionString, commandPropertyPrefix))
-            AddInput(&key, "option", list->options[i].optionString);
+    // no other archive; the class path the VM takes (the last one) is
+    // hashed with its elements' identities below, in its place here.
+    const char* classPath = LastValue(list, classPathPrefix);
+    for (int i = 0; i < list->count; i++) {
+        const char* option = list->options[i].optionString;
+        if (classPath != NULL && option + strlen(classPathPrefix) == classPath)
+            AddInput(&key, "option", "the class path");
+        else if (!TextBegins(option, commandPropertyPrefix))
+            AddInput(&key, "option", option);
+    }
     AddInput(&key, "application", launch->application);
     for (int v = 0; vmOptionVariables[v] != NULL; v++) {
         const char* value = getenv(vmOptionVariables[v]);
         if (value != NULL) AddInput(&key, vmOptionVariables[v], value);
     }
-    const char* classPath = LastValue(list, classPathPrefix);
     // An empty class path (a module's run) has no element.
-    if (classPath != NULL && classPath[0] != '\0') AddClassPath(&key, classPath);
+    if (classPath != NULL) {
+        if (classPath[0] != '\0') AddClassPath(&key, classPath);
+        else AddInput(&key, "class-path", "");
+    }
     const char* modulePath = LastValue(list, modulePathPrefix);
     if (modulePath != NULL) ForEachElement(modulePath, AddModulePathElement, &key);
     for (int i = 0; i < list->count; i++)
