@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The benchmark's body, started by bench/run.sh with the built tools.
 
-Five parts, each printed as a plain table:
+Seven parts, each printed as a plain table:
   1. the Linux launcher's own work before the VM, for growing inputs;
   2. time to main through the launcher against a direct JNI program;
   3. launcher.exe under Wine with the stub VM against a trivial Windows
@@ -9,7 +9,11 @@ Five parts, each printed as a plain table:
      the 64-bit build, each in a prefix of its architecture.
   4. the launch log's cost;
   5. the class-data cache: javac, Groovy and Maven through the launcher
-     with --class-data-cache against java, on JDK 17 and Temurin 25.
+     with --class-data-cache against java, on JDK 17 and Temurin 25;
+  6. the class-data cache's key for class paths of many jars, given four
+     ways, against a VM that refuses creation;
+  7. what a content check of the cache's archive would cost: the runtime's
+     -XX:+VerifySharedSpaces, and a crc32 of the file.
 All timing is done by the bench's C timer (measure); this script lays out
 the inputs, checks the outcome of every run and computes the figures.
 """
@@ -22,6 +26,7 @@ import statistics
 import subprocess
 import sys
 import time
+import zipfile
 
 JDK = "/usr/lib/jvm/java-17-openjdk-amd64"
 CLEAN_ENV = {"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8"}
@@ -594,9 +599,18 @@ def part5(tools, launcher, root, runs):
             j, p, c = [[x[0] / 1000 for x in s] for s in samples]
             # The first launch: a cache emptied before each run, against the
             # launcher without the row, both through the same shell.
+            # The cache root is made again empty, not only removed: a
+            # launcher that makes only its own folder in it would otherwise
+            # find no root and run plain.
             first_cache = os.path.join(base, "first")
-            first = ["/bin/sh", "-c", "rm -rf %s; XDG_CACHE_HOME=%s exec %s" % (first_cache, first_cache, cached)]
-            other = ["/bin/sh", "-c", "rm -rf %s-none; exec %s" % (first_cache, plain)]
+            first = ["/bin/sh", "-c", "rm -rf %s; mkdir %s; XDG_CACHE_HOME=%s exec %s"
+                     % (first_cache, first_cache, first_cache, cached)]
+            other = ["/bin/sh", "-c", "rm -rf %s-none; mkdir %s-none; exec %s" % (first_cache, first_cache, plain)]
+            log = os.path.join(base, "first.log")
+            subprocess.run(first, env=dict(env, JPIF_LAUNCHER_LOG=log), cwd=work, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, check=False)
+            if "class-data cache: training started" not in open(log).read():
+                fail("%s on %s: the first launch does not train: %s" % (name, jdk_name, open(log).read()[-500:]))
             samples = run_measure(tools, [first, other], runs, 1, env)
             for label, s in zip(("first", "plain"), samples):
                 check_statuses("%s on %s, %s launch" % (name, jdk_name, label), s, 0)
@@ -613,6 +627,257 @@ def part5(tools, launcher, root, runs):
     print("(cached: the jpif file has the row --class-data-cache and its archive is in place; first: the same")
     print(" with the cache emptied before each run, so that each run trains, against the launcher without")
     print(" the row, both started by the same shell; the interval is a bootstrap of the ratio of the medians)")
+    print()
+
+
+# ---- Part 6: the class-data cache's key -------------------------------------
+
+KEY_SIZES = (10, 100, 1000, 10000)
+
+
+def manifest_text(main_class, class_path):
+    """A manifest with Main-Class and Class-Path, its lines cut at 72 bytes
+    and continued after a space, as the jar tool writes them."""
+    lines = []
+    for name, value in (("Manifest-Version", "1.0"), ("Main-Class", main_class), ("Class-Path", class_path)):
+        line = "%s: %s" % (name, value)
+        lines.append(line[:72])
+        line = line[72:]
+        while line:
+            lines.append(" " + line[:71])
+            line = line[71:]
+    return "\r\n".join(lines) + "\r\n\r\n"
+
+
+def wait_for_archives(cache, count, seconds=60):
+    """Waits until the cache directory holds count records and no builder's
+    log (a builder that is done with every file of its own)."""
+    directory = os.path.join(cache, "java-launcher")
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        names = os.listdir(directory) if os.path.isdir(directory) else []
+        logs = [n for n in names if n.endswith(".log")]
+        if sum(n.endswith(".size") for n in names) >= count and not logs:
+            return
+        time.sleep(0.02)
+    detail = "".join(open(os.path.join(directory, n)).read()[-500:] for n in logs)
+    fail("%d archives expected in %s after %d s: %s" % (count, directory, seconds, detail))
+
+
+def part6(tools, launcher, root, runs):
+    """The key of the class-data cache (and the check of its archive) for
+    class paths of many jars, given four ways, against the refusing VM: the
+    same launch without and with --class-data-cache, its archive in place."""
+    print("== 6. The class-data cache's key: the launch to the creation call without and with "
+          "--class-data-cache, %d alternated runs each ==" % runs)
+    base = os.path.join(root, "p6")
+    home = os.path.join(base, "rt")
+    make_runtime(home, ["-server KNOWN"], os.path.join(tools, "libjvm.so"))
+    # The cache needs the runtime's version; the VM refuses every launch and
+    # fakes the builder's dump (a stand-in archive).
+    write(os.path.join(home, "release"), 'JAVA_VERSION="17.0.15"\nJAVA_RUNTIME_VERSION="17.0.15+6"\n')
+    cache = os.path.join(base, "cache")
+    os.makedirs(cache)
+    env = dict(CLEAN_ENV, XDG_CACHE_HOME=cache, HOME=base)
+    ways = ("wildcard (-cp lib/*)", "list (-cp a.jar:b.jar:...)", "$JARS_PATH$", "manifest (-jar app.jar)")
+    tools_of = {}  # (way, n) -> (plain, cached)
+    for n in KEY_SIZES:
+        top = os.path.join(base, "n%d" % n)
+        lib = os.path.join(top, "lib")
+        os.makedirs(lib)
+        names = ["lib%05d.jar" % i for i in range(n)]
+        for name in names:
+            open(os.path.join(lib, name), "w").close()
+        app = os.path.join(top, "app.jar")
+        with zipfile.ZipFile(app, "w") as jar:
+            jar.writestr("META-INF/MANIFEST.MF",
+                         manifest_text("bench.Manifest%d" % n, " ".join("lib/" + name for name in names)))
+        rows_of = {
+            ways[0]: ["-cp", os.path.join(lib, "*"), "bench.Wildcard%d" % n],
+            ways[1]: ["-cp", ":".join(os.path.join(lib, name) for name in names), "bench.List%d" % n],
+            ways[2]: ["-cp", "$JARS_PATH$", "bench.JarsPath%d" % n],
+            ways[3]: ["-jar", app],
+        }
+        for w, way in enumerate(ways):
+            # $JARS_PATH$ names the jars beside the executable.
+            directory = lib if way == ways[2] else os.path.join(top, "way%d" % w)
+            os.makedirs(directory, exist_ok=True)
+            pair = []
+            for name, extra in (("plain", []), ("cached", ["--class-data-cache"])):
+                tool = os.path.join(directory, name)
+                shutil.copy(launcher, tool)
+                os.chmod(tool, 0o755)
+                write(tool + ".jpif", "".join(r + "\n" for r in [home] + extra + rows_of[way]))
+                pair.append(tool)
+            tools_of[(way, n)] = tuple(pair)
+
+    # Training: each cached launch once, its builder's stand-in archive
+    # waited for; then one logged launch of each shows the archive used and
+    # the class path the VM would get.
+    trained = 0
+    log = os.path.join(base, "launch.log")
+    for (way, n), (plain, cached) in sorted(tools_of.items(), key=lambda item: (item[0][1], item[0][0])):
+        for tool in (plain, cached):
+            done = subprocess.run([tool], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=False)
+            if done.returncode != 1 or b"Could not create the Java virtual machine." not in done.stderr:
+                fail("%s: status %d, stderr %r" % (tool, done.returncode, done.stderr[-300:]))
+        trained += 1
+        wait_for_archives(cache, trained)
+        for tool, wanted in ((plain, None), (cached, "class-data cache: archive ")):
+            if os.path.exists(log):
+                os.remove(log)
+            subprocess.run([tool], env=dict(env, JPIF_LAUNCHER_LOG=log), stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, check=False)
+            text = open(log).read()
+            used = [l for l in text.splitlines() if "class-data cache: " in l]
+            if wanted is None and used or wanted is not None and not any(
+                    wanted in l and l.endswith(" used") for l in used):
+                fail("%s: expected %s, the log says %r" % (tool, "no cache" if wanted is None else "the archive used",
+                                                          used))
+            if way != ways[3] and text.count(".jar:") + 1 < n:
+                fail("%s: the class path holds fewer than %d jars" % (tool, n))
+
+    rows = []
+    for way in ways:
+        commands = []
+        for n in KEY_SIZES:
+            commands += [[tools_of[(way, n)][0]], [tools_of[(way, n)][1]]]
+        samples = run_measure(tools, commands, runs, 3, env)
+        meds = {}
+        for i, n in enumerate(KEY_SIZES):
+            for j, setup in enumerate(("plain", "cached")):
+                s = samples[2 * i + j]
+                check_statuses("%s %d (%s)" % (way, n, setup), s, 1)
+                walls = [x[0] for x in s]
+                meds[(n, setup)] = (median(walls), median_halfwidth(walls))
+        title = way
+        previous = None
+        for n in KEY_SIZES:
+            p, pq = meds[(n, "plain")]
+            c, cq = meds[(n, "cached")]
+            key = c - p
+            cells = [title, "{:,}".format(n), "%.3f" % (p / 1000), "%.3f" % (pq / 1000), "%.3f" % (c / 1000),
+                     "%.3f" % (cq / 1000), "%.3f" % (key / 1000), "%.2f" % (key / n)]
+            if previous is None:
+                cells.append("-")
+            else:
+                cells.append("%.3f" % ((key - (meds[(previous, "cached")][0] - meds[(previous, "plain")][0]))
+                                       / (n - previous)))
+            rows.append(cells)
+            previous = n
+            title = ""
+    table(["class path given as", "jars", "plain ms", "+-", "cache ms", "+-", "key ms", "key us/jar",
+           "us/jar step"], rows)
+    print("(plain: the launch without --class-data-cache; cache: with it, its archive in place; both end at the")
+    print(" creation call, refused. key = cache - plain: the key, the archive's check and the use; key us/jar =")
+    print(" key / jars; us/jar step = (key(n) - key(previous n)) / (n - previous n), the cost of one more jar)")
+    print()
+
+
+# ---- Part 7: a content check of the archive ---------------------------------
+
+def flip_byte(path, offset):
+    with open(path, "r+b") as f:
+        f.seek(offset)
+        byte = f.read(1)
+        f.seek(offset)
+        f.write(bytes([byte[0] ^ 0xff]))
+
+
+def part7(tools, launcher, root, runs):
+    """What a content check of the archive would cost the launch that uses
+    it: the runtime's own -XX:+VerifySharedSpaces, and a crc32 of the whole
+    file by the launcher (crc_archive as its stand-in), each against the
+    second launch's time, for the archives of part 5's applications."""
+    print("== 7. A content check of the class-data archive: -XX:+VerifySharedSpaces and a crc32 of the file, "
+          "%d alternated runs each ==" % runs)
+    jdks = [("JDK 17", JDK)]
+    if os.path.isdir(TEMURIN):
+        jdks.append(("Temurin 25", TEMURIN))
+    else:
+        print("(Temurin 25 is not installed: its rows are left out)")
+    crc_runs = 21
+    rows = []
+    for jdk_name, jdk in jdks:
+        work = os.path.join(root, "p7", "work-" + jdk_name.split()[-1])
+        for index, (name, argv) in enumerate(cache_apps(jdk, work)):
+            base = os.path.join(root, "p7", "%s-%d" % (jdk_name.split()[-1], index))
+            os.makedirs(base)
+            cached = os.path.join(base, "cached")
+            shutil.copy(launcher, cached)
+            os.chmod(cached, 0o755)
+            write(cached + ".jpif", "".join(r + "\n" for r in [jdk, "--class-data-cache"] + argv))
+            java = [os.path.join(jdk, "bin", "java")]
+            cache = os.path.join(base, "cache")
+            os.makedirs(cache)
+            env = dict(CLEAN_ENV, XDG_CACHE_HOME=cache, HOME=base)
+
+            def run(command):
+                done = subprocess.run(command, env=env, cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                      check=False)
+                return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
+
+            plain = run(java + argv)
+            if plain[0] != 0 or run([cached])[:2] != plain[:2]:
+                fail("%s on %s: java and the launcher with the cache differ" % (name, jdk_name))
+            wait_for_archive(cache)
+            directory = os.path.join(cache, "java-launcher")
+            archive = [os.path.join(directory, n) for n in os.listdir(directory) if n.endswith(".jsa")][0]
+            size = os.path.getsize(archive)
+            # The options the launcher gives a launch that uses the archive
+            # (the VM's warnings about an archive it passes over would go to
+            # stdout).
+            def used_options(path):
+                return ["-XX:SharedArchiveFile=" + path, "-Xshare:auto", "-Xlog:cds*=off"] + (
+                    ["-Xlog:aot*=off"] if jdk_name != "JDK 17" else [])
+            used = used_options(archive)
+            verify = ["-XX:+VerifySharedSpaces"]
+            # The archive, dumped without the option, is mapped with it
+            # (-Xshare:on ends the launch when it is not); a copy with one
+            # byte changed is refused by the check (-Xshare:on: the launch
+            # ends, with the launcher's options: it goes on without the
+            # archive).
+            mapped = run(java + ["-XX:SharedArchiveFile=" + archive, "-Xshare:on"] + verify + argv)
+            if mapped[:2] != plain[:2]:
+                fail("%s on %s: the archive with -Xshare:on -XX:+VerifySharedSpaces: status %d, %r"
+                     % (name, jdk_name, mapped[0], mapped[2][-300:]))
+            damaged = os.path.join(base, "damaged.jsa")
+            shutil.copy(archive, damaged)
+            os.chmod(damaged, 0o600)
+            flip_byte(damaged, size // 2)
+            on = run(java + ["-XX:SharedArchiveFile=" + damaged, "-Xshare:on"] + verify + argv)
+            auto = run(java + used_options(damaged) + verify + argv)
+            unchecked = run(java + used_options(damaged) + argv)
+            # The VM's -Xlog messages go to stdout, its errors to stderr.
+            said = on[1].decode("utf-8", "replace") + on[2]
+            refused = on[0] != 0 and "Checksum verification failed" in said and auto[:2] == plain[:2]
+            samples = run_measure(tools, [[cached], java + used + argv, java + used + verify + argv], runs, 2, env)
+            for label, s in zip(("cached", "java with the archive", "java with the archive, verified"), samples):
+                check_statuses("%s on %s, %s" % (name, jdk_name, label), s, 0)
+            c, a, v = [[x[0] / 1000 for x in s] for s in samples]
+            done = subprocess.run([os.path.join(tools, "crc_archive"), str(crc_runs), archive],
+                                  stdout=subprocess.PIPE, text=True, check=False)
+            if done.returncode != 0:
+                fail("crc_archive %s failed" % archive)
+            lines = [l.split() for l in done.stdout.splitlines()]
+            cold = median([int(l[0]) / 1000 for l in lines])
+            resident = max(float(l[1]) for l in lines)
+            warm = median([int(l[2]) / 1000 for l in lines])
+            lo, hi = bootstrap_ratio(v, a)
+            rows.append([name, jdk_name, "%.1f" % (size / 1e6), "%.0f" % median(c), "%.0f" % median(a),
+                         "%.0f" % median(v), "%+.1f (%.3f..%.3f)" % (100 * (median(v) / median(a) - 1), lo, hi),
+                         "yes" if refused else "no (status %d/%d)" % (on[0], auto[0]),
+                         "%d" % unchecked[0] if unchecked[0] >= 0 else "signal %d" % -unchecked[0], "%.2f" % warm, "%.2f" % (100 * warm / median(c)), "%.2f" % cold,
+                         "%.2f" % (100 * cold / median(c)), "%.0f" % resident])
+    table(["wall ms, medians", "runtime", "archive MB", "cached", "java+archive", "+verify",
+           "verify % (ratio 95% CI)", "damaged refused", "unchecked status", "crc warm ms", "% of cached",
+           "crc cold ms", "% of cached", "resident %"], rows)
+    print("(cached: the launcher with --class-data-cache, its archive in place, the second launch; java+archive:")
+    print(" java with the options the launcher adds for the same archive; +verify: and -XX:+VerifySharedSpaces;")
+    print(" damaged refused: a copy with the byte in its middle flipped ends a launch with -Xshare:on for a failed")
+    print(" checksum and is passed over with -Xshare:auto; unchecked status: that copy's launch without the check;")
+    print(" crc: crc_archive's crc32 of the whole file, median of %d, warm (in the page cache) and cold (its pages" % crc_runs)
+    print(" dropped first; resident % = the most that stayed), as a share of cached)")
     print()
 
 
@@ -653,8 +918,9 @@ def main():
     parser.add_argument("--stub-vm64", required=True)
     parser.add_argument("--part1-seconds", type=float, default=60)
     parser.add_argument("--runs", type=int, default=30)
-    parser.add_argument("--parts", default="12345")
+    parser.add_argument("--parts", default="1234567")
     parser.add_argument("--cache-runs", type=int, default=11)
+    parser.add_argument("--key-runs", type=int, default=41)
     args = parser.parse_args()
     started = time.time()
     machine()
@@ -669,6 +935,10 @@ def main():
         part4(args.tools, args.launcher, args.tmp, args.runs)
     if "5" in args.parts:
         part5(args.tools, args.launcher, args.tmp, args.cache_runs)
+    if "6" in args.parts:
+        part6(args.tools, args.launcher, args.tmp, args.key_runs)
+    if "7" in args.parts:
+        part7(args.tools, args.launcher, args.tmp, args.cache_runs)
     print("benchmark took %.0f s" % (time.time() - started))
 
 
