@@ -9,8 +9,9 @@
 #include "services/report.h"
 
 // The name of the charset the launcher's texts are decoded with, as a Java
-// string, once DecodeWithPlatformEncoding found one; NULL while
-// String(byte[]) decodes them.
+// string (a global reference: it serves every later call, whatever frame
+// of local references made it), once DecodeWithPlatformEncoding found one;
+// NULL while String(byte[]) decodes them.
 static jstring platformCharset;
 
 void DecodeWithPlatformEncoding(JNIEnv* env) {
@@ -31,7 +32,7 @@ void DecodeWithPlatformEncoding(JNIEnv* env) {
     // leaves the strings to String(byte[]), as does any failed step.
     bool failed = (*env)->ExceptionOccurred(env) != NULL;
     if (failed) (*env)->ExceptionClear(env);
-    if (!failed && supported) platformCharset = name;
+    if (!failed && supported) platformCharset = (jstring)(*env)->NewGlobalRef(env, name);
     if (!LaunchLogOpen()) return;
     if (name == NULL) {
         LogLine("sun.jnu.encoding: none: the launcher's strings are decoded as String(byte[]) decodes them");

@@ -8,12 +8,15 @@
 #include "runtime/runtime.h"
 
 // What the help texts tell of the launch: the launcher's name as invoked
-// (argv[0] after its last file separator), the runtime's VM table and what
-// its release file says.
+// (argv[0] after its last file separator), the runtime's VM table, what
+// its release file says and the loaded VM library's path as the system
+// names it (NULL before it is loaded), beside which lies its non-standard
+// options file.
 struct LaunchFacts {
     const char* launcherName;
     const VmTable* vmTable;
     const RuntimeRelease* release;
+    const char* vmLibraryPath;
 };
 
 // Writes the usage text, with the VMs of the VM table, to standard output.
@@ -22,10 +25,10 @@ void ShowUsage(const LaunchFacts* facts);
 // Copies the VM library's non-standard options file to standard output.
 // Returns 0 when it was copied, 1 when it cannot be opened (then "Can't
 // open" and its path are written to standard error).
-int ShowNonStandardUsage(void);
+int ShowNonStandardUsage(const LaunchFacts* facts);
 
 // The path of the non-standard options file beside the loaded VM library.
-char* NonStandardUsagePath(void);
+char* NonStandardUsagePath(const LaunchFacts* facts);
 
 // The help texts on the jpif file and on the embedded jar.
 void ShowJpifHelp(void);

@@ -164,8 +164,8 @@ void ShowUsage(const LaunchFacts* facts) {
 // host) counts as a file that cannot be opened, as it always has.
 enum { nonStandardUsagePathSize = 260 };
 
-char* NonStandardUsagePath(void) {
-    char* library = QueryHostText(HostLoadedVmLibraryPath);
+char* NonStandardUsagePath(const LaunchFacts* facts) {
+    char* library = CopyText(facts->vmLibraryPath != NULL ? facts->vmLibraryPath : "");
     char* separator = (char*)LastOf(library, HOST_FILE_SEPARATOR_TEXT);
     if (separator != NULL) *separator = '\0';
     char* path = FormatText("%s" HOST_FILE_SEPARATOR_TEXT "Xusage.txt", library);
@@ -173,8 +173,8 @@ char* NonStandardUsagePath(void) {
     return path;
 }
 
-int ShowNonStandardUsage(void) {
-    char* path = NonStandardUsagePath();
+int ShowNonStandardUsage(const LaunchFacts* facts) {
+    char* path = NonStandardUsagePath(facts);
     HostTextFile* file =
         strlen(path) < nonStandardUsagePathSize ? HostOpenTextFile(path) : NULL;
     if (file == NULL) {

@@ -25,6 +25,11 @@ static const char* NameAsInvoked(const char* argv0) {
     return separator != NULL ? separator + 1 : argv0;
 }
 
+// The usage text, shown after the box of an option without its value.
+static void ShowUsageAfter(const void* facts) {
+    ShowUsage((const LaunchFacts*)facts);
+}
+
 // What the rest of the launch needs once the VM option list is made: the
 // VM's creation and the application's run, on whichever thread runs them.
 struct ApplicationRun {
@@ -95,10 +100,7 @@ int RunLauncher(int argc, char** argv) {
     JpifRows jpifRows;
     ReadJpifFile(executablePath, &jpifRows);
     StartMode mode;
-    if (!ChooseStartMode(executablePath, &jpifRows, jarsPath, args, &mode)) {
-        LogOutcome(exitNoApplication, NULL);
-        return exitNoApplication;
-    }
+    if (!ChooseStartMode(executablePath, &jpifRows, jarsPath, args, &mode)) EndLaunch(exitNoApplication);
     args = mode.args;
 
     // The runtime: its home, its release file, its VM table.
@@ -128,14 +130,16 @@ int RunLauncher(int argc, char** argv) {
         EndLaunchWithMessage(exitNoVmLibrary,
                              FormatText("Error: no `%s' JVM at `%s'.", selection.vmType, vmLibraryPath));
     VmEntryPoints entryPoints = {NULL, NULL};
+    char* loadedVmLibraryPath = NULL;
     int64_t start = traceEnabled ? ReadTimer() : 0;
-    if (!LoadJavaVM(jreHome, vmLibraryPath, &entryPoints)) EndLaunch(exitNoApplication);
+    const char* loadFailure = LoadJavaVM(jreHome, vmLibraryPath, &entryPoints, &loadedVmLibraryPath);
+    if (loadFailure != NULL) EndLaunchWithMessage(exitNoApplication, loadFailure);
     if (traceEnabled) PrintTimingLine("%ld micro seconds to LoadJavaVM\n", start);
 
     // The launcher's options: argv[0] gives the launcher's name and leaves
     // the vector; the rest becomes the VM option list, the target and the
     // application's arguments.
-    LaunchFacts facts = {NameAsInvoked(args.values[0]), &vmTable, &release};
+    LaunchFacts facts = {NameAsInvoked(args.values[0]), &vmTable, &release, loadedVmLibraryPath};
     args.values++;
     args.count--;
     VmOptionList options = {};
@@ -144,14 +148,19 @@ int RunLauncher(int argc, char** argv) {
     LaunchTarget target;
     ArgVector appArgs;
     int status = exitFailure;
-    if (!ParseLauncherOptions(args, &facts, &options, &target, &appArgs, &status)) EndLaunch(status);
+    const char* missingValue = NULL;
+    if (!ParseLauncherOptions(args, &facts, &options, &target, &appArgs, &status, &missingValue)) {
+        // An option without its value: its box, then the usage text.
+        if (missingValue != NULL) EndLaunchWithMessageThen(status, missingValue, ShowUsageAfter, &facts);
+        EndLaunch(status);
+    }
     if (target.jarFile != NULL) AddClassPathOption(&options, target.jarFile);
     if (target.jarFile != NULL && modern) AddManifestOptions(&options, target.jarFile, &release);
     AddCommandProperty(&options, &target, appArgs);
     // A module runs from the module path: without a class path of its own
     // it has an empty one, as with java, not the current directory.
     if (target.module != NULL && classPath == NULL && options.classPathOptions == 1)
-        options.options[0].optionString = (char*)moduleRunClassPathOption;
+        ReplaceFirstClassPathOption(&options, moduleRunClassPathOption);
     // Last of the option list: the class-data archive's options, or the
     // class list of its training.
     if (target.classData != classDataNotAsked && !target.versionOnly) {

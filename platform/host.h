@@ -305,10 +305,11 @@ HostImportFailure HostLoadImportFailure(void);
 // found wherever the importing library lies.
 bool HostLibraryAtHand(const char* name);
 
-// Writes the full path of the VM library loaded in the process (the module
-// named by HOST_VM_LIBRARY_NAME) into buffer, as HostExecutablePath does.
-// Returns 0 when no such library is loaded.
-size_t HostLoadedVmLibraryPath(char* buffer, size_t size);
+// The path of library, a HostLoadLibrary result loaded from path, as the
+// system names it: the Windows host asks the system, which gives it in
+// full; on POSIX it is path, as dlopen keeps it. A new text; empty when the
+// system cannot tell it.
+char* HostLoadedLibraryPath(void* library, const char* path);
 
 // ---- User interface ---------------------------------------------------
 

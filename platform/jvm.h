@@ -67,7 +67,9 @@ struct JNINativeInterface_ {
     jthrowable(JNICALL* ExceptionOccurred)(JNIEnv* env);  // 15
     void(JNICALL* ExceptionDescribe)(JNIEnv* env);        // 16
     void(JNICALL* ExceptionClear)(JNIEnv* env);           // 17
-    void* unused18[5];  // 18-22: FatalError ... DeleteGlobalRef
+    void* unused18[3];  // 18-20: FatalError, PushLocalFrame, PopLocalFrame
+    jobject(JNICALL* NewGlobalRef)(JNIEnv* env, jobject object);  // 21
+    void* unused22[1];  // 22: DeleteGlobalRef
     void(JNICALL* DeleteLocalRef)(JNIEnv* env, jobject ref);  // 23
     void* unused24[4];  // 24-27: IsSameObject ... AllocObject
     jobject (*NewObject)(JNIEnv* env, jclass cls, jmethodID method, ...);  // 28

@@ -31,15 +31,19 @@ struct RuntimeCandidate {
     const char* verdict;  // NULL: it qualifies
 };
 
-// Every candidate looked at, in the order found.
-static ItemList<RuntimeCandidate> candidates;
+// One search: the least version it asks for, and every candidate looked
+// at, in the order found.
+struct RuntimeSearch {
+    const char* minimum;
+    ItemList<RuntimeCandidate> candidates;
+};
 
-static int CandidateCount(void) {
-    return (int)candidates.count;
+static int CandidateCount(const RuntimeSearch* search) {
+    return (int)search->candidates.count;
 }
 
-static RuntimeCandidate* Candidate(int index) {
-    return &candidates.items[index];
+static RuntimeCandidate* Candidate(const RuntimeSearch* search, int index) {
+    return &search->candidates.items[index];
 }
 
 bool IsMinimumVersionSelector(const char* selector) {
@@ -53,10 +57,21 @@ bool IsMinimumVersionSelector(const char* selector) {
     return p[0] == '+' && p[1] == '\0';
 }
 
-static RuntimeCandidate* AddCandidate(char* origin) {
-    RuntimeCandidate* candidate = AppendNewItem(&candidates);
+static RuntimeCandidate* AddCandidate(RuntimeSearch* search, char* origin) {
+    RuntimeCandidate* candidate = AppendNewItem(&search->candidates);
     candidate->origin = origin;
     return candidate;
+}
+
+static void FreeCandidates(RuntimeSearch* search) {
+    for (int i = 0; i < CandidateCount(search); i++) {
+        RuntimeCandidate* candidate = Candidate(search, i);
+        free(candidate->origin);
+        free(candidate->home);
+        free(candidate->version);
+        free(candidate->machine);
+    }
+    FreeItemList(&search->candidates);
 }
 
 // "<origin> -> <home>, version <version>: <verdict>"; the home is left out
@@ -155,11 +170,11 @@ static void Examine(RuntimeCandidate* candidate, const char* named, const char* 
 
 // ---- The sources --------------------------------------------------------
 
-static void ConsiderJavaHome(const char* minimum) {
+static void ConsiderJavaHome(RuntimeSearch* search) {
     const char* javaHome = getenv("JAVA_HOME");
     if (javaHome == NULL) return;
-    RuntimeCandidate* candidate = AddCandidate(CopyText("JAVA_HOME"));
-    Examine(candidate, javaHome, NULL, minimum);
+    RuntimeCandidate* candidate = AddCandidate(search, CopyText("JAVA_HOME"));
+    Examine(candidate, javaHome, NULL, search->minimum);
 }
 
 static void CollectName(const char* name, void* context) {
@@ -172,8 +187,8 @@ static const char* RootName(HostRegistryRoot root) {
 
 // Every subkey of root\key whose name is a version, with the value
 // valueName of its subkey valuePath ("" for the version's key itself).
-static void ConsiderRegistryKey(HostRegistryRoot root, const char* key, const char* valuePath,
-                                const char* valueName, const char* minimum) {
+static void ConsiderRegistryKey(RuntimeSearch* search, HostRegistryRoot root, const char* key,
+                                const char* valuePath, const char* valueName) {
     HostRegistryKey* parent = HostOpenRegistryRootKey(root, key);
     LogLine("registry key %s\\%s: %s", RootName(root), key, parent != NULL ? "opened" : "missing");
     if (parent == NULL) return;
@@ -184,12 +199,12 @@ static void ConsiderRegistryKey(HostRegistryRoot root, const char* key, const ch
         if (IsVersionText(version)) {
             char* recordPath = FormatText("%s%s", version, valuePath);
             RuntimeCandidate* candidate =
-                AddCandidate(FormatText("%s\\%s\\%s\\%s", RootName(root), key, recordPath, valueName));
+                AddCandidate(search, FormatText("%s\\%s\\%s\\%s", RootName(root), key, recordPath, valueName));
             HostRegistryKey* record = HostOpenRegistryKey(parent, recordPath);
             char home[260];
             const char* refusal = "missing";
             if (record != NULL && ReadRegistryString(record, valueName, home, sizeof home, &refusal)) {
-                Examine(candidate, home, version, minimum);
+                Examine(candidate, home, version, search->minimum);
             } else {
                 candidate->verdict = unreadable;
                 LogLine("registry value %s: %s", candidate->origin, refusal);
@@ -202,86 +217,88 @@ static void ConsiderRegistryKey(HostRegistryRoot root, const char* key, const ch
     HostCloseRegistryKey(parent);
 }
 
-static void ConsiderRegistry(HostRegistryRoot root, const char* minimum) {
+static void ConsiderRegistry(RuntimeSearch* search, HostRegistryRoot root) {
     // The keys of the runtimes' own installers, then Temurin's, whose
     // installer writes the JavaSoft keys only on request.
     static const char* const javaSoftKeys[] = {
         "Software\\JavaSoft\\JDK", "Software\\JavaSoft\\JRE",
         "Software\\JavaSoft\\Java Runtime Environment", "Software\\JavaSoft\\Java Development Kit"};
     for (size_t i = 0; i < sizeof javaSoftKeys / sizeof javaSoftKeys[0]; i++)
-        ConsiderRegistryKey(root, javaSoftKeys[i], "", "JavaHome", minimum);
-    ConsiderRegistryKey(root, "Software\\Eclipse Adoptium\\JDK", "\\hotspot\\MSI", "Path", minimum);
-    ConsiderRegistryKey(root, "Software\\Eclipse Adoptium\\JRE", "\\hotspot\\MSI", "Path", minimum);
+        ConsiderRegistryKey(search, root, javaSoftKeys[i], "", "JavaHome");
+    ConsiderRegistryKey(search, root, "Software\\Eclipse Adoptium\\JDK", "\\hotspot\\MSI", "Path");
+    ConsiderRegistryKey(search, root, "Software\\Eclipse Adoptium\\JRE", "\\hotspot\\MSI", "Path");
 }
 
 // A directory of installed runtimes counts when it holds a runtime home
 // with a release file; any other directory there is no runtime at all.
 static void ConsiderInstalledDirectory(const char* path, void* context) {
-    const char* minimum = (const char*)context;
+    RuntimeSearch* search = (RuntimeSearch*)context;
     char* runtimeHome = RuntimeHomeAt(path);
     ByteBuffer release = {NULL, 0, 0};
     bool counts = runtimeHome != NULL && LoadCandidateRelease(runtimeHome, path, &release);
     FreeByteBuffer(&release);
     free(runtimeHome);
     if (!counts) return;
-    RuntimeCandidate* candidate = AddCandidate(CopyText(path));
-    Examine(candidate, path, NULL, minimum);
+    RuntimeCandidate* candidate = AddCandidate(search, CopyText(path));
+    Examine(candidate, path, NULL, search->minimum);
 }
 
 // ---- The search -----------------------------------------------------------
 
 // The newest qualifying candidate from index first on; on a tie the one
 // found first wins. -1 when none qualifies.
-static int NewestQualifying(int first) {
+static int NewestQualifying(const RuntimeSearch* search, int first) {
     int best = -1;
-    for (int i = first; i < CandidateCount(); i++) {
-        const RuntimeCandidate* candidate = Candidate(i);
+    for (int i = first; i < CandidateCount(search); i++) {
+        const RuntimeCandidate* candidate = Candidate(search, i);
         if (candidate->verdict != NULL) continue;
-        if (best < 0 || CompareVersions(candidate->version, Candidate(best)->version) > 0) best = i;
+        if (best < 0 || CompareVersions(candidate->version, Candidate(search, best)->version) > 0) best = i;
     }
     return best;
 }
 
-static void TraceCandidates(void) {
-    for (int i = 0; i < CandidateCount(); i++) TraceCandidate(Candidate(i));
+static void TraceCandidates(const RuntimeSearch* search) {
+    for (int i = 0; i < CandidateCount(search); i++) TraceCandidate(Candidate(search, i));
 }
 
 bool FindRuntimeByVersion(const char* selector, char** jreHome, TextBuffer* messages) {
     char* minimum = CopyTextPart(selector, strlen(selector) - 1);
+    RuntimeSearch search = {minimum, {NULL, 0, 0}};
     // Settings any user can write never choose the runtime of an elevated
     // process.
     bool elevated = HostProcessIsElevated();
     int chosen = -1;
     if (!elevated) {
-        ConsiderJavaHome(minimum);
-        if (CandidateCount() == 1 && Candidate(0)->verdict == NULL) chosen = 0;
+        ConsiderJavaHome(&search);
+        if (CandidateCount(&search) == 1 && Candidate(&search, 0)->verdict == NULL) chosen = 0;
     }
     if (chosen < 0) {
-        int installed = CandidateCount();
-        ConsiderRegistry(HOST_LOCAL_MACHINE, minimum);
-        if (!elevated) ConsiderRegistry(HOST_CURRENT_USER, minimum);
-        HostForEachInstalledRuntime(ConsiderInstalledDirectory, minimum);
-        chosen = NewestQualifying(installed);
+        int installed = CandidateCount(&search);
+        ConsiderRegistry(&search, HOST_LOCAL_MACHINE);
+        if (!elevated) ConsiderRegistry(&search, HOST_CURRENT_USER);
+        HostForEachInstalledRuntime(ConsiderInstalledDirectory, &search);
+        chosen = NewestQualifying(&search, installed);
     }
     free(minimum);
     if (elevated) LogLine("JAVA_HOME and HKEY_CURRENT_USER not read: the process is elevated");
     if (LaunchLogOpen()) {
-        for (int i = 0; i < CandidateCount(); i++) {
-            char* text = CandidateText(Candidate(i));
+        for (int i = 0; i < CandidateCount(&search); i++) {
+            char* text = CandidateText(Candidate(&search, i));
             LogLine("runtime candidate %s%s", text, i == chosen ? ", the one chosen" : "");
             free(text);
         }
     }
-    if (traceEnabled) TraceCandidates();
-    if (chosen < 0) {
-        for (int i = 0; i < CandidateCount(); i++) {
-            char* text = CandidateText(Candidate(i));
+    if (traceEnabled) TraceCandidates(&search);
+    if (chosen >= 0) {
+        free(*jreHome);
+        *jreHome = CopyText(Candidate(&search, chosen)->home);
+    } else {
+        for (int i = 0; i < CandidateCount(&search); i++) {
+            char* text = CandidateText(Candidate(&search, i));
             AppendFormat(messages, "Java runtime refused: %s\n", text);
             free(text);
         }
-        return false;
     }
-    free(*jreHome);
-    *jreHome = CopyText(Candidate(chosen)->home);
-    return true;
+    FreeCandidates(&search);
+    return chosen >= 0;
 }

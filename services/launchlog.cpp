@@ -113,8 +113,14 @@ void EndLaunch(int status) {
     exit(status);
 }
 
-void EndLaunchWithMessage(int status, const char* message) {
+void EndLaunchWithMessageThen(int status, const char* message, void (*then)(const void* context),
+                              const void* context) {
     LogOutcome(status, message);
     ShowError(message);
+    if (then != NULL) then(context);
     exit(status);
+}
+
+void EndLaunchWithMessage(int status, const char* message) {
+    EndLaunchWithMessageThen(status, message, NULL, NULL);
 }

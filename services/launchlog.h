@@ -36,9 +36,10 @@ void LogLine(const char* format, ...)
 const char* MaskedOption(const char* text);
 
 // Logs how the launch ends: its exit status and the message it shows (NULL
-// for none). Only the first call of a launch writes: a launch has one
-// outcome, logged before any box shows it, since a box may wait for the
-// user.
+// for none), before any box shows it, since a box may wait for the user.
+// Only the first call of a launch writes: a launch has one outcome, and
+// the check of the executable's path logs the path as it is before it
+// ends with the box's text.
 void LogOutcome(int status, const char* message);
 
 // Logs the outcome and ends the process with status.
@@ -47,5 +48,11 @@ void LogOutcome(int status, const char* message);
 // Logs the outcome, shows message in the launcher's box and ends the
 // process with status.
 [[noreturn]] void EndLaunchWithMessage(int status, const char* message);
+
+// EndLaunchWithMessage with more to show after the box: then(context) runs
+// between the box and the end (the usage text after the box of an option
+// without its value).
+[[noreturn]] void EndLaunchWithMessageThen(int status, const char* message, void (*then)(const void* context),
+                                           const void* context);
 
 #endif

@@ -14,17 +14,20 @@
 #include "services/report.h"
 #include "services/status.h"
 #include "vmstart/argfile.h"
+#include "vmstart/argwalk.h"
 #include "vmstart/envoptions.h"
 #include "vmstart/optionscan.h"
 #include "vmstart/vmstart.h"
 
-// Where the walk over the launcher options stands.
+// Where the expansion stands: argument files read or not, and the walk over
+// the launcher options, where the argument after -jar is the jar.
 struct ExpansionState {
     bool filesExpanded;  // until --disable-@files
-    bool valueNext;      // the next argument is an option's value
-    bool targetNext;     // the next argument is the jar or the module to run
-    bool ended;          // the class, the jar or the module was met
+    ArgWalk walk;
 };
+
+// The walk of the Java 9 command line.
+static const WalkRules expansionRules = {true, true};
 
 // Reads the argument file path into args; false when it cannot be read as
 // one (missing, a directory, unreadable, larger than allowed, a NUL byte).
@@ -36,26 +39,10 @@ static bool ReadArgumentFile(const char* path, ArgList* args) {
     return read;
 }
 
-// Moves the state past one argument that stays as it is.
-static void Step(ExpansionState* state, const char* arg) {
-    ScannedArgument scanned = ScanArgument(arg, true);
-    if (state->targetNext) {
-        state->ended = true;
-    } else if (state->valueNext) {
-        state->valueNext = false;
-    } else if (scanned.kind == argumentTarget || scanned.kind == argumentJoinedModule) {
-        state->ended = true;
-    } else if (scanned.kind == argumentValue) {
-        state->valueNext = true;
-    } else if (scanned.kind == argumentJar || scanned.kind == argumentModule) {
-        state->targetNext = true;
-    }
-}
-
 // Takes --disable-@files where an option may stand, on the command line or
 // in a file: the launcher's own, which the VMs do not know.
 static bool TakeDisableFiles(ExpansionState* state, const char* arg) {
-    if (state->ended || state->valueNext || state->targetNext) return false;
+    if (!WalkScansNext(&state->walk)) return false;
     ScannedArgument scanned = ScanArgument(arg, true);
     if (scanned.kind != argumentAnswer || scanned.answer != answerDisableArgumentFiles) return false;
     state->filesExpanded = false;
@@ -65,7 +52,7 @@ static bool TakeDisableFiles(ExpansionState* state, const char* arg) {
 // Appends (a copy of) one argument of the command line or of
 // JDK_JAVA_OPTIONS to out, an argument file's arguments in its place.
 static void ExpandArgument(ExpansionState* state, const char* arg, ArgList* out) {
-    if (state->ended) {
+    if (state->walk.ended) {
         AppendArg(out, CopyText(arg));
         return;
     }
@@ -74,7 +61,7 @@ static void ExpandArgument(ExpansionState* state, const char* arg, ArgList* out)
         if (arg[1] == '@') {
             // "@@x" stands for the argument "@x".
             AppendArg(out, CopyText(arg + 1));
-            Step(state, arg + 1);
+            WalkArgument(&state->walk, arg + 1, NULL);
             return;
         }
         ArgList fromFile = {NULL, 0, 0};
@@ -89,13 +76,13 @@ static void ExpandArgument(ExpansionState* state, const char* arg, ArgList* out)
                 continue;
             }
             AppendArg(out, fromFile.items[i]);
-            if (!state->ended) Step(state, fromFile.items[i]);
+            WalkArgument(&state->walk, fromFile.items[i], NULL);
         }
         free(fromFile.items);
         return;
     }
     AppendArg(out, CopyText(arg));
-    Step(state, arg);
+    WalkArgument(&state->walk, arg, NULL);
 }
 
 // What JDK_JAVA_OPTIONS may not hold: what to run, and what ends the launch
@@ -124,18 +111,14 @@ static void AddEnvironmentOptions(ExpansionState* state, const char* text, ArgLi
         EndLaunchWithMessage(exitFailure, "Error: JDK_JAVA_OPTIONS holds a quote without its match");
     ArgList options = {NULL, 0, 0};
     for (int i = 0; i < split.count; i++) ExpandArgument(state, split.items[i], &options);
-    bool valueNext = false;
+    ArgWalk walk = StartArgumentWalk(expansionRules);
     for (int i = 0; i < options.count; i++) {
         const char* arg = options.items[i];
-        if (valueNext) {
-            valueNext = false;
-        } else if (arg[0] == '\0') {
+        if (WalkArgument(&walk, arg, NULL) == placeValue) continue;
+        if (arg[0] == '\0')
             EndLaunchWithMessage(exitFailure, "Error: an empty argument is not allowed in JDK_JAVA_OPTIONS");
-        } else if (RefusedInEnvironment(arg)) {
+        if (RefusedInEnvironment(arg))
             EndLaunchWithMessage(exitFailure, MessageWith("Error: %s is not allowed in JDK_JAVA_OPTIONS", arg));
-        } else {
-            valueNext = ScanArgument(arg, true).kind == argumentValue;
-        }
     }
     fprintf(stderr, "NOTE: Picked up JDK_JAVA_OPTIONS: %s\n", text);
     LogLine("JDK_JAVA_OPTIONS: %d options", options.count);
@@ -143,13 +126,12 @@ static void AddEnvironmentOptions(ExpansionState* state, const char* text, ArgLi
     free(options.items);
     FreeArgList(&split);
     // The command line's own options come next, as if typed right after.
-    state->valueNext = false;
-    state->targetNext = false;
+    RestartArgumentWalk(&state->walk);
 }
 
 ArgVector ExpandModernArguments(ArgVector args, const char* javaOptions) {
     ArgList out = {NULL, 0, 0};
-    ExpansionState state = {true, false, false, false};
+    ExpansionState state = {true, StartArgumentWalk(expansionRules)};
     AppendArg(&out, CopyText(args.values[0]));
     AddEnvironmentOptions(&state, javaOptions, &out);
     for (int i = 1; i < args.count; i++) ExpandArgument(&state, args.values[i], &out);

@@ -7,6 +7,7 @@
 #include "services/launchlog.h"
 #include "services/report.h"
 #include "services/status.h"
+#include "vmstart/argwalk.h"
 #include "vmstart/classpath.h"
 #include "vmstart/optionscan.h"
 #include "vmstart/vmstart.h"
@@ -20,8 +21,14 @@ void AppendVmOption(VmOptionList* list, char* optionString, void* extraInfo) {
 }
 
 void AddClassPathOption(VmOptionList* list, const char* path) {
+    if (list->classPathOptions == 0) list->firstClassPathOption = list->count;
     AppendVmOption(list, FormatText("-Djava.class.path=%s", path), NULL);
     list->classPathOptions++;
+}
+
+void ReplaceFirstClassPathOption(VmOptionList* list, const char* optionString) {
+    if (list->classPathOptions == 0) return;
+    list->options[list->firstClassPathOption].optionString = (char*)optionString;
 }
 
 const char* const moduleRunClassPathOption = "-Djava.class.path=";
@@ -96,15 +103,23 @@ struct OptionParse {
     LaunchTarget* target;
     bool jarFlag;
     int* exitStatus;
+    const char** missingValue;
+    ArgWalk walk;
 };
 
-// Ends the launch for an option whose value is missing: the box naming the
-// option as typed, then the usage text.
+// The argument after the one just parsed, which the walk gives its place
+// (a value, the module), or NULL when there is none.
+static char* TakeNext(OptionParse* parse) {
+    if (parse->next >= parse->args.count) return NULL;
+    char* arg = parse->args.values[parse->next++];
+    WalkArgument(&parse->walk, arg, NULL);
+    return arg;
+}
+
+// Ends the parse for an option whose value is missing: the message names
+// the option as typed.
 static ParseStep MissingValue(OptionParse* parse, const char* format, const char* arg) {
-    char* message = MessageWith(format, arg);
-    LogOutcome(exitFailure, message);
-    ShowError(message);
-    ShowUsage(parse->facts);
+    *parse->missingValue = MessageWith(format, arg);
     *parse->exitStatus = exitFailure;
     return endLaunch;
 }
@@ -146,7 +161,7 @@ static ParseStep Answer(OptionParse* parse, const ScannedArgument* scanned) {
             *exitStatus = exitSuccess;
             return endLaunch;
         case answerNonStandardUsage:
-            *exitStatus = ShowNonStandardUsage();
+            *exitStatus = ShowNonStandardUsage(parse->facts);
             return endLaunch;
         case answerJpifHelp:
             ShowJpifHelp();
@@ -194,40 +209,34 @@ static void PassOn(OptionParse* parse, char* arg) {
 }
 
 // The class-data cache's option, which the launcher takes itself on a
-// runtime that tells its Java version; false for any other argument.
-static bool TakeClassDataOption(OptionParse* parse, const char* arg) {
+// runtime that tells its Java version; false where it is the VM's.
+static bool TakeClassDataOption(OptionParse* parse, const ScannedArgument* scanned) {
     if (parse->facts->release->javaVersion == NULL) return false;
-    if (strcmp(arg, "--class-data-cache") == 0)
-        parse->target->classData = classDataKept;
-    else if (strcmp(arg, "--class-data-cache=clear") == 0)
-        parse->target->classData = classDataCleared;
-    else
-        return false;
+    parse->target->classData = scanned->value == NULL ? classDataKept : classDataCleared;
     return true;
 }
 
-// Examines one option (already known to begin with '-').
-static ParseStep ParseOption(OptionParse* parse) {
+// Examines one option, which the walk has just scanned.
+static ParseStep ParseOption(OptionParse* parse, const ScannedArgument* scanned) {
     char* arg = parse->args.values[parse->next++];
-    if (TakeClassDataOption(parse, arg)) return nextArgument;
-    ScannedArgument scanned = ScanArgument(arg, IsModernRuntime(parse->facts->release));
-    bool valueThere = parse->next < parse->args.count;
-    switch (scanned.kind) {
+    switch (scanned->kind) {
         case argumentValue:
-            return TakeValue(parse, scanned.option, arg, valueThere ? parse->args.values[parse->next++] : NULL,
-                             false);
+            return TakeValue(parse, scanned->option, arg, TakeNext(parse), false);
         case argumentJoinedValue:
-            return TakeValue(parse, scanned.option, arg, scanned.value, true);
+            return TakeValue(parse, scanned->option, arg, scanned->value, true);
         case argumentModule:
-            return TakeModule(parse, arg, valueThere ? parse->args.values[parse->next++] : NULL);
+            return TakeModule(parse, arg, TakeNext(parse));
         case argumentJoinedModule:
-            return TakeModule(parse, arg, scanned.value);
+            return TakeModule(parse, arg, scanned->value);
         case argumentJar:
             parse->jarFlag = true;
             return nextArgument;
         case argumentAnswer:
-            if (scanned.answer != answerDisableArgumentFiles) return Answer(parse, &scanned);
+            if (scanned->answer != answerDisableArgumentFiles) return Answer(parse, scanned);
             PassOn(parse, arg);
+            return nextArgument;
+        case argumentClassData:
+            if (!TakeClassDataOption(parse, scanned)) PassOn(parse, arg);
             return nextArgument;
         default:
             PassOn(parse, arg);
@@ -236,12 +245,17 @@ static ParseStep ParseOption(OptionParse* parse) {
 }
 
 bool ParseLauncherOptions(ArgVector args, const LaunchFacts* facts, VmOptionList* list, LaunchTarget* target,
-                          ArgVector* appArgs, int* exitStatus) {
+                          ArgVector* appArgs, int* exitStatus, const char** missingValue) {
     *exitStatus = exitFailure;
+    *missingValue = NULL;
     memset(target, 0, sizeof *target);
-    OptionParse parse = {args, 0, facts, list, target, false, exitStatus};
-    while (parse.next < args.count && args.values[parse.next] != NULL && args.values[parse.next][0] == '-') {
-        ParseStep step = ParseOption(&parse);
+    WalkRules rules = {IsModernRuntime(facts->release), false};
+    OptionParse parse = {args, 0, facts, list, target, false, exitStatus, missingValue,
+                         StartArgumentWalk(rules)};
+    ScannedArgument scanned;
+    while (parse.next < args.count && args.values[parse.next] != NULL &&
+           WalkArgument(&parse.walk, args.values[parse.next], &scanned) == placeOption) {
+        ParseStep step = ParseOption(&parse, &scanned);
         if (step == endLaunch) return false;
         if (step == endParsing) {
             // Only the version is reported: nothing runs, and the rest of

@@ -89,6 +89,11 @@ ScannedArgument ScanArgument(const char* arg, bool modern) {
         scanned.toStandardOutput = answeredOptions[i].modern;
         return scanned;
     }
+    if ((rest = After(arg, "--class-data-cache")) != NULL && (rest[0] == '\0' || strcmp(rest, "=clear") == 0)) {
+        ScannedArgument scanned = Scanned(argumentClassData);
+        scanned.value = rest[0] == '\0' ? NULL : rest + 1;
+        return scanned;
+    }
     if ((rest = After(arg, "-XXaltjvm=")) != NULL || (rest = After(arg, "-J-XXaltjvm=")) != NULL) {
         ScannedArgument scanned = Scanned(argumentAlternateVm);
         scanned.value = rest;

@@ -37,13 +37,18 @@ enum ArgumentKind {
     argumentValue,         // an option whose value is the next argument
     argumentJoinedValue,   // "<name>=<value>" of such an option
     argumentAlternateVm,   // -XXaltjvm=<dir>, -J-XXaltjvm=<dir>: the VM library's directory
-    argumentAnswer         // an option the launcher answers or takes itself
+    argumentAnswer,        // an option the launcher answers or takes itself
+    // --class-data-cache, --class-data-cache=clear (value "clear"): the
+    // class-data cache's option, the launcher's own on a runtime whose
+    // release file gives its Java version and else an option for the VM
+    argumentClassData
 };
 
 struct ScannedArgument {
     ArgumentKind kind;
     const ValueOption* option;  // argumentValue and argumentJoinedValue
-    const char* value;          // into the argument: a joined value, the module, the VM's directory
+    const char* value;          // into the argument: a joined value, the module, the VM's directory,
+                                // "clear" of the class-data cache's option
     LauncherAnswer answer;      // argumentAnswer
     bool toStandardOutput;      // the Java 9 forms of the version and help options
 };

@@ -135,16 +135,15 @@ void* LoadVmLibrary(const char* jreHome, const char* vmLibraryPath) {
     return HostLoadLibrary(vmLibraryPath);
 }
 
-bool LoadJavaVM(const char* jreHome, const char* vmLibraryPath, VmEntryPoints* entryPoints) {
+const char* LoadJavaVM(const char* jreHome, const char* vmLibraryPath, VmEntryPoints* entryPoints,
+                       char** loadedPath) {
     if (traceEnabled) printf("JVM path is %s\n", vmLibraryPath);
     void* library = LoadVmLibrary(jreHome, vmLibraryPath);
     if (library == NULL) {
         if (LaunchLogOpen()) LogLoadFailure(jreHome, vmLibraryPath);
-        char* message = MessageWith("Error loading: %s", vmLibraryPath);
-        LogOutcome(exitNoApplication, message);
-        ShowError(message);
-        return false;
+        return MessageWith("Error loading: %s", vmLibraryPath);
     }
+    *loadedPath = HostLoadedLibraryPath(library, vmLibraryPath);
     // Both are required of a VM library, although only the first is called.
     entryPoints->createVm = (CreateJavaVMFunction)HostFindSymbol(library, "JNI_CreateJavaVM");
     entryPoints->getDefaultArgs =
@@ -152,13 +151,10 @@ bool LoadJavaVM(const char* jreHome, const char* vmLibraryPath, VmEntryPoints* e
     if (entryPoints->createVm == NULL || entryPoints->getDefaultArgs == NULL) {
         LogLine("VM library exports JNI_CreateJavaVM: %s, JNI_GetDefaultJavaVMInitArgs: %s",
                 entryPoints->createVm != NULL ? "yes" : "no", entryPoints->getDefaultArgs != NULL ? "yes" : "no");
-        char* message = MessageWith("Error: can't find JNI interfaces in: %s", vmLibraryPath);
-        LogOutcome(exitNoApplication, message);
-        ShowError(message);
-        return false;
+        return MessageWith("Error: can't find JNI interfaces in: %s", vmLibraryPath);
     }
     LogLine("VM library loaded");
-    return true;
+    return NULL;
 }
 
 static void TraceInitArgs(const JavaVMInitArgs* args) {

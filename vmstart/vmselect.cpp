@@ -8,7 +8,7 @@
 #include "services/launchlog.h"
 #include "services/report.h"
 #include "services/status.h"
-#include "vmstart/optionscan.h"
+#include "vmstart/argwalk.h"
 #include "vmstart/vmstart.h"
 
 // Follows aliases to the entry they end at. A chain that comes back to an
@@ -43,19 +43,16 @@ VmSelection SelectVmType(const VmTable* table, ArgVector args, const char* alter
     char** vector = (char**)AllocOrExit(sizeof(char*) * (size_t)(args.count + 1));
     int count = 0;
     vector[count++] = args.values[0];
+    ArgWalk walk = StartArgumentWalk(WalkRules{modern, false});
     for (int i = 1; i < args.count; i++) {
         char* text = args.values[i];
-        ScannedArgument scanned = ScanArgument(text, modern);
+        ScannedArgument scanned;
         int found;
-        if (scanned.kind == argumentValue) {
-            // An option's value is never taken for a VM name.
+        // Neither an option's value nor the class, the jar or the module to
+        // run, nor what follows them, is taken for a VM's name.
+        if (WalkArgument(&walk, text, &scanned) != placeOption || scanned.kind == argumentValue ||
+            scanned.kind == argumentModule || scanned.kind == argumentJoinedModule) {
             vector[count++] = text;
-            if (i + 1 < args.count) vector[count++] = args.values[++i];
-        } else if (scanned.kind == argumentModule || scanned.kind == argumentJoinedModule ||
-                   scanned.kind == argumentTarget) {
-            // The class, the jar or the module to run: everything from here
-            // on is the application's.
-            while (i < args.count) vector[count++] = args.values[i++];
         } else if ((found = FindVmEntry(table, text)) >= 0) {
             selected = found;
             vmType = VmTypeOf(&table->entries[found]);

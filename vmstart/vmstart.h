@@ -46,8 +46,10 @@ struct VmOptionList {
     // log, which counts them without writing them.
     const char* commandName;
     int commandArguments;
-    // How many class-path options were appended.
+    // How many class-path options were appended, and where the first one
+    // stands.
     int classPathOptions;
+    int firstClassPathOption;
 };
 
 // Appends one option; the text itself is stored, not a copy.
@@ -55,6 +57,10 @@ void AppendVmOption(VmOptionList* list, char* optionString, void* extraInfo);
 
 // Appends "-Djava.class.path=" followed by path.
 void AddClassPathOption(VmOptionList* list, const char* path);
+
+// Puts optionString (stored, not copied) in the place of the first
+// class-path option; nothing when the list has none.
+void ReplaceFirstClassPathOption(VmOptionList* list, const char* optionString);
 
 // The text of the first option for a module run that has no class path of
 // its own: java's class path is then empty, not the current directory.
@@ -92,9 +98,11 @@ void AddCommandProperty(VmOptionList* list, const LaunchTarget* target, ArgVecto
 // the option list, on the runtime and with the names facts gives. True: go
 // on and create the VM; *target says what to run and *appArgs holds the
 // application's arguments. False: end the launch with *exitStatus, which
-// an option such as -help has already answered.
+// an option such as -help has already answered, or, when *missingValue is
+// not NULL, with that message for an option without its value, which the
+// usage text follows.
 bool ParseLauncherOptions(ArgVector args, const LaunchFacts* facts, VmOptionList* list, LaunchTarget* target,
-                          ArgVector* appArgs, int* exitStatus);
+                          ArgVector* appArgs, int* exitStatus, const char** missingValue);
 
 // ---- The Java 9 command line ----------------------------------------------
 
@@ -150,9 +158,12 @@ struct VmEntryPoints {
 // (HostLoadError says why). Shows nothing.
 void* LoadVmLibrary(const char* jreHome, const char* vmLibraryPath);
 
-// LoadVmLibrary, and both entry points resolved. On failure the message box has been
-// shown.
-bool LoadJavaVM(const char* jreHome, const char* vmLibraryPath, VmEntryPoints* entryPoints);
+// LoadVmLibrary, both entry points resolved and *loadedPath the library's
+// path as the system names it: NULL when they are, else
+// the message that ends the launch (the library did not load, or lacks an
+// entry point), what failed already logged.
+const char* LoadJavaVM(const char* jreHome, const char* vmLibraryPath, VmEntryPoints* entryPoints,
+                       char** loadedPath);
 
 // Creates the VM from the option list, then releases the list's array.
 bool InitializeJVM(JavaVM** vm, JNIEnv** env, const VmEntryPoints* entryPoints, VmOptionList* list);

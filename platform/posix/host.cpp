@@ -402,18 +402,12 @@ bool HostRunOnNewThread(size_t stackSize, void (*run)(void* context), void* cont
 
 // ---- Libraries --------------------------------------------------------
 
-// The path the VM library was loaded from: its non-standard options file
-// lies beside it.
-static char* loadedLibraryPath;
-
 // The loader's word on the last library that did not load, read at once.
 static char* loadErrorText;
 
 void* HostLoadLibrary(const char* path) {
     void* library = dlopen(path, RTLD_NOW | RTLD_GLOBAL);
-    if (library != NULL) {
-        loadedLibraryPath = CopyText(path);
-    } else {
+    if (library == NULL) {
         const char* error = dlerror();
         free(loadErrorText);
         loadErrorText = CopyText(error != NULL ? error : "");
@@ -443,12 +437,9 @@ void* HostFindSymbol(void* library, const char* name) {
     return dlsym(library, name);
 }
 
-size_t HostLoadedVmLibraryPath(char* buffer, size_t size) {
-    if (loadedLibraryPath == NULL) return 0;
-    size_t length = strlen(loadedLibraryPath);
-    if (length >= size) return size;
-    memcpy(buffer, loadedLibraryPath, length + 1);
-    return length;
+char* HostLoadedLibraryPath(void* library, const char* path) {
+    (void)library;
+    return CopyText(path);
 }
 
 // ---- User interface ---------------------------------------------------

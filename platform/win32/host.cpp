@@ -268,7 +268,7 @@ bool HostIsFullPath(const char* path) {
 // Why the last file that did not open for reading did not: NULL when
 // nothing is at its path.
 static const char* openRefusal;
-static char openRefusalText[64];
+static char openRefusalText[320];
 
 // Opens path for reading and keeps it only when it is a file on a disk: a
 // console (CON), a device (NUL, COM1) or a pipe is refused, as is a
@@ -285,7 +285,11 @@ static HANDLE OpenRegularFileAt(const WCHAR* path) {
         DWORD error = GetLastError();
         openRefusal = NULL;
         if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
-            wsprintfA(openRefusalText, "system error %lu", (unsigned long)error);
+            // The code and the system's words for it, as the log names a
+            // library that did not load.
+            int length = wsprintfA(openRefusalText, "system error %lu: ", (unsigned long)error);
+            if (!SystemErrorText(error, openRefusalText + length, (DWORD)(sizeof openRefusalText - length)))
+                openRefusalText[length - 2] = '\0';
             openRefusal = openRefusalText;
         }
         return INVALID_HANDLE_VALUE;
@@ -568,10 +572,15 @@ void* HostFindSymbol(void* library, const char* name) {
     return (void*)GetProcAddress((HMODULE)library, name);
 }
 
-size_t HostLoadedVmLibraryPath(char* buffer, size_t size) {
-    HMODULE library = GetModuleHandleA(HOST_VM_LIBRARY_NAME);
-    if (library == NULL) return 0;
-    return ModulePath(library, buffer, size);
+char* HostLoadedLibraryPath(void* library, const char* path) {
+    (void)path;
+    for (DWORD size = MAX_PATH;; size *= 2) {
+        char* buffer = (char*)AllocOrExit(size);
+        size_t length = ModulePath((HMODULE)library, buffer, size);
+        if (length == 0) buffer[0] = '\0';
+        if (length < size) return buffer;
+        free(buffer);
+    }
 }
 
 // ---- User interface ---------------------------------------------------

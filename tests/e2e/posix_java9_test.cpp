@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -225,6 +226,27 @@ TEST_P(PosixJava9, WithoutTheReleaseFileEveryFormIsHandledAsBefore) {
     }
     ProcessResult help = Run({"-help"}, true);
     EXPECT_EQ(std::string::npos, help.out.find("--module-path")) << "the usage text of the old command line";
+}
+
+// Options may stand between -jar and the jar, with the release file or
+// without it; without it only -cp and -classpath take a value, so the
+// -server after -cp is the class path, not a VM's name (the class is then
+// not found there).
+TEST_P(PosixJava9, OptionsBeforeTheJarAndAClassPathThatLooksLikeAVmName) {
+    for (bool old : {false, true}) {
+        SCOPED_TRACE(old ? "without the release file" : "with the release file");
+        ProcessResult jar = Run({"-jar", "-Dprobe.prop=between", JavaFixture("probe.jar"), "a"}, old);
+        EXPECT_EQ(0, jar.status) << jar.err;
+        EXPECT_EQ(ProbeOutput(kClosed, "between", "null", "a"), jar.out);
+        EXPECT_EQ("", jar.err);
+    }
+    ProcessResult classPath = Run({"-cp", "-server", "probe.Probe"}, true);
+    EXPECT_EQ(1, classPath.status);
+    EXPECT_EQ("", classPath.out);
+    EXPECT_NE(std::string::npos, classPath.err.find("ClassNotFoundException: probe.Probe")) << classPath.err;
+    std::string box = Box("Could not find the main class. Program will exit.");
+    EXPECT_EQ(box, classPath.err.substr(classPath.err.size() - std::min(box.size(), classPath.err.size())))
+        << classPath.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Jdks, PosixJava9,

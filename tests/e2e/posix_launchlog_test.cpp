@@ -150,6 +150,26 @@ TEST(PosixLaunchLog, EveryFailureLeavesItsReason) {
           "VM library <D>/jre/lib/server/libjvm.so is no library this launcher can read",
           "outcome: exit status 6: Error loading: <D>/jre/lib/server/libjvm.so"},
          6},
+        {"a VM library without the VM's entry points",
+         [](const std::string& dir) {
+             MakeRuntimeHome(dir + "/jre", "-server KNOWN\n", {});
+             MakeDir(dir + "/jre/lib/server");
+             CopyFile("/usr/lib/x86_64-linux-gnu/libm.so.6", dir + "/jre/lib/server/libjvm.so", 0755);
+             WriteJpif(dir + "/tool.jpif", {dir + "/jre"});
+             return InstallLauncher(dir);
+         },
+         {},
+         {"VM library exports JNI_CreateJavaVM: no, JNI_GetDefaultJavaVMInitArgs: no",
+          "outcome: exit status 6: Error: can't find JNI interfaces in: <D>/jre/lib/server/libjvm.so"},
+         6},
+        {"an option without its value",
+         [](const std::string& dir) {
+             WriteJpif(dir + "/tool.jpif", {JdkHome()});
+             return InstallLauncher(dir);
+         },
+         {"-verbose", "-cp"},
+         {"outcome: exit status 1: -cp requires class path specification"},
+         1},
         {"a main class that is missing",
          [](const std::string& dir) {
              WriteJpif(dir + "/tool.jpif", {JdkHome(), "-cp", Classes()});
@@ -173,6 +193,9 @@ TEST(PosixLaunchLog, EveryFailureLeavesItsReason) {
         }
         EXPECT_EQ("launcher " + dir + "/tool", logged.lines.empty() ? "" : logged.lines[0]);
         EXPECT_EQ(0, logged.lines.empty() ? -1 : logged.lines.back().compare(0, 21, "outcome: exit status "));
+        int outcomes = 0;
+        for (const std::string& line : logged.lines) outcomes += line.compare(0, 9, "outcome: ") == 0;
+        EXPECT_EQ(1, outcomes) << "a launch has one outcome";
     }
 }
 

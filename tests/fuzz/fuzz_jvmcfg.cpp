@@ -23,7 +23,7 @@ namespace {
 
 VmTable vmTable;
 RuntimeRelease noRelease = {nullptr, nullptr};
-LaunchFacts facts = {"java", &vmTable, &noRelease};
+LaunchFacts facts = {"java", &vmTable, &noRelease, nullptr};
 
 struct Entry {
   std::string name;

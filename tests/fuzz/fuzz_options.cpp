@@ -62,7 +62,7 @@ const char* const jarsPlaceholder = "$JARS_PATH$";
 // The state of one launch, as the launch sequence holds it.
 VmTable vmTable;
 RuntimeRelease noRelease = {nullptr, nullptr};
-LaunchFacts facts = {nullptr, &vmTable, &noRelease};
+LaunchFacts facts = {nullptr, &vmTable, &noRelease, nullptr};
 JpifRows jpifRows;
 VmOptionList optionList;
 LaunchTarget launchTarget;
@@ -199,13 +199,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char* jarFile = nullptr;
   char* className = nullptr;
   int parseStatus = -1;
+  const char* missingValue = nullptr;
   bool goOn = false;
   int appArgc = argc;
   char** appArgv = argv;
   bool returned = fuzz::CallCatchingExit(
       [&] {
         ArgVector app = {appArgc, appArgv};
-        goOn = ParseLauncherOptions(ArgVector{argc, argv}, &facts, &optionList, &launchTarget, &app, &parseStatus);
+        goOn = ParseLauncherOptions(ArgVector{argc, argv}, &facts, &optionList, &launchTarget, &app, &parseStatus,
+                                    &missingValue);
         appArgc = app.count;
         appArgv = app.values;
         jarFile = launchTarget.jarFile;
@@ -215,7 +217,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(returned, "the option parser ended the process with status " + std::to_string(status));
   if (!goOn) {
     FUZZ_CHECK(parseStatus == 0 || parseStatus == 1, "status " + std::to_string(parseStatus));
+    FUZZ_CHECK(missingValue == nullptr || (parseStatus == 1 && missingValue[0] != '\0'),
+               "a missing value's message with status " + std::to_string(parseStatus));
   } else {
+    FUZZ_CHECK(missingValue == nullptr, "a missing value's message, and the launch goes on");
     FUZZ_CHECK(appArgc >= 0 && appArgv >= argv && appArgv + appArgc == argv + argc &&
                    appArgv[appArgc] == nullptr,
                "the application arguments are not the end of the vector");

@@ -34,7 +34,7 @@ TEST(JniLayout, NativeFunctionTableSlotsMatchTheRuntime) {
         OUR_NATIVE_SLOT(SetByteArrayRegion), OUR_NATIVE_SLOT(Throw),
         OUR_NATIVE_SLOT(CallStaticObjectMethod), OUR_NATIVE_SLOT(IsInstanceOf),
         OUR_NATIVE_SLOT(CallVoidMethod),     OUR_NATIVE_SLOT(CallStaticBooleanMethod),
-        OUR_NATIVE_SLOT(NewStringUTF),
+        OUR_NATIVE_SLOT(NewStringUTF),       OUR_NATIVE_SLOT(NewGlobalRef),
     };
     for (const Slot& slot : slots) {
         EXPECT_EQ(slot.index, ReferenceNativeSlot(slot.name)) << slot.name;
@@ -49,6 +49,7 @@ TEST(JniLayout, NativeFunctionTableSlotsMatchTheRuntime) {
     EXPECT_EQ(61, slots[22].index);
     EXPECT_EQ(117, slots[23].index);
     EXPECT_EQ(167, slots[24].index);
+    EXPECT_EQ(21, slots[25].index);
 }
 
 TEST(JniLayout, InvocationInterfaceSlotsMatchTheRuntime) {

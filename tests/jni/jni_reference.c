@@ -20,7 +20,7 @@ int ReferenceNativeSlot(const char* name) {
     CHECK(CallStaticVoidMethod) CHECK(GetStringUTFChars) CHECK(ReleaseStringUTFChars)
     CHECK(NewObjectArray) CHECK(SetObjectArrayElement) CHECK(NewByteArray) CHECK(SetByteArrayRegion)
     CHECK(Throw) CHECK(CallStaticObjectMethod) CHECK(IsInstanceOf) CHECK(CallVoidMethod)
-    CHECK(CallStaticBooleanMethod) CHECK(NewStringUTF)
+    CHECK(CallStaticBooleanMethod) CHECK(NewStringUTF) CHECK(NewGlobalRef)
 #undef CHECK
     return -1;
 }

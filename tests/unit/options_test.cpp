@@ -44,7 +44,7 @@ const std::string prof = "-Xrunhprof:cpu=old,file=";
 VmOptionList optionList;
 LaunchTarget target;
 RuntimeRelease noRelease = {NULL, NULL};
-LaunchFacts facts = {"tool", &vmTable, &noRelease};
+LaunchFacts facts = {"tool", &vmTable, &noRelease, NULL};
 
 void ResetOptionList() {
   free(optionList.options);
@@ -61,11 +61,16 @@ std::vector<std::string> OptionTexts() {
   return texts;
 }
 
+// The message of an option without its value the last parse gave, or NULL.
+const char* missingValue;
+
 // ParseLauncherOptions over *argc and *argv, which become the application's
 // arguments when it returns true; *jarFile and *className what it names.
 bool Parse(int* argc, char*** argv, char** jarFile, char** className, int* status) {
   ArgVector appArgs = {-1, nullptr};
-  bool result = ParseLauncherOptions(ArgVector{*argc, *argv}, &facts, &optionList, &target, &appArgs, status);
+  missingValue = "<not set>";
+  bool result =
+      ParseLauncherOptions(ArgVector{*argc, *argv}, &facts, &optionList, &target, &appArgs, status, &missingValue);
   if (result) {
     *argc = appArgs.count;
     *argv = appArgs.values;
@@ -114,6 +119,10 @@ TEST_F(OptionsTest, ParsesTheOptionTableAndNamesWhatToRun) {
       {"-jar twice", {"-jar", "-jar", "app.jar"}, true, 1, {}, -1, 2, 3, false, false, "", ""},
       {"-cp takes a value beginning with -", {"-cp", "-foo", "Main"}, true, 1, {"-Djava.class.path=-foo"}, 2,
        -1, 3, false, false, "", ""},
+      {"-cp -server Main: the class path is -server", {"-cp", "-server", "Main"}, true, 1,
+       {"-Djava.class.path=-server"}, 2, -1, 3, false, false, "", ""},
+      {"without a release file --module-path takes no value", {"--module-path", "m", "x"}, true, 1,
+       {"--module-path"}, 1, -1, 2, false, false, "", ""},
       {"each class path at its place", {"-classpath", "a:b", "-ea", "-cp", "c", "-cp", "", "Main"}, true, 1,
        {"-Djava.class.path=a:b", "-ea", "-Djava.class.path=c", "-Djava.class.path="}, 7, -1, 8, false, false,
        "", ""},
@@ -158,10 +167,6 @@ TEST_F(OptionsTest, ParsesTheOptionTableAndNamesWhatToRun) {
       {"-exejarhelp", {"-exejarhelp", "-help"}, false, 0, {}, -1, -1, 0, false, false, exeJarHelpText, ""},
       {"-fullversion", {"-fullversion", "-help"}, false, 0, {}, -1, -1, 0, false, false, "",
        "tool full version \"1.4\"\n"},
-      {"-cp as the last argument", {"-cp"}, false, 1, {}, -1, -1, 0, false, false, usageText,
-       BoxLine("-cp requires class path specification")},
-      {"-classpath as the last argument", {"-verbose", "-classpath"}, false, 1, {"-verbose"}, -1, -1, 0, false,
-       false, usageText, BoxLine("-classpath requires class path specification")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -183,6 +188,7 @@ TEST_F(OptionsTest, ParsesTheOptionTableAndNamesWhatToRun) {
     EXPECT_EQ(target.versionAndRun, c.versionAndRun);
     EXPECT_EQ(output.out, c.out);
     EXPECT_EQ(output.err, c.err);
+    EXPECT_EQ(missingValue, nullptr);
     if (!c.result) continue;
     EXPECT_EQ(className, c.classAt >= 0 ? args.at(c.classAt) : nullptr);
     EXPECT_EQ(jarFile, c.jarAt >= 0 ? args.at(c.jarAt) : nullptr);
@@ -275,4 +281,126 @@ TEST_F(OptionsTest, ClassPathAndCommandPropertyTexts) {
   AddClassPathOption(&optionList, "/a b/x.jar:/c");
   std::vector<std::string> classPaths = {"-Djava.class.path=", "-Djava.class.path=/a b/x.jar:/c"};
   EXPECT_EQ(OptionTexts(), classPaths);
+}
+
+// What the options make on runtimes whose release file says more or less:
+// --class-data-cache is the launcher's once the release file gives a Java
+// version, the Java 9 forms count from Java 9 on, and a value or what
+// follows -m is never taken for an option.
+TEST_F(OptionsTest, TheRuntimesVersionDecidesWhichOptionsAreTheLaunchers) {
+  struct Case {
+    const char* name;
+    const char* javaVersion;
+    std::vector<std::string> args;
+    std::vector<std::string> options;
+    ClassDataRequest classData;
+    int classAt, jarAt;
+    int restFrom;
+    const char* module;
+  } cases[] = {
+      {"no release file: --class-data-cache is the VM's", NULL, {"--class-data-cache", "Main"},
+       {"--class-data-cache"}, classDataNotAsked, 1, -1, 2, NULL},
+      {"no release file: --class-data-cache=clear is the VM's", NULL, {"--class-data-cache=clear", "Main"},
+       {"--class-data-cache=clear"}, classDataNotAsked, 1, -1, 2, NULL},
+      {"Java 8: --class-data-cache is the launcher's", "1.8.0", {"--class-data-cache", "-jar", "app.jar"}, {},
+       classDataKept, -1, 2, 3, NULL},
+      {"Java 8: between -jar and the jar", "1.8.0", {"-jar", "--class-data-cache=clear", "app.jar"}, {},
+       classDataCleared, -1, 2, 3, NULL},
+      {"Java 8: another value is the VM's", "1.8.0", {"--class-data-cache=keep", "Main"},
+       {"--class-data-cache=keep"}, classDataNotAsked, 1, -1, 2, NULL},
+      {"Java 8: a class path named --class-data-cache", "1.8.0", {"-cp", "--class-data-cache", "Main"},
+       {"-Djava.class.path=--class-data-cache"}, classDataNotAsked, 2, -1, 3, NULL},
+      {"Java 8: the Java 9 forms are the VM's", "1.8.0", {"-p", "-verbose", "Main"}, {"-p", "-verbose"},
+       classDataNotAsked, 2, -1, 3, NULL},
+      {"Java 17: -p takes a value beginning with -", "17", {"-p", "-verbose", "Main"},
+       {"--module-path=-verbose"}, classDataNotAsked, 2, -1, 3, NULL},
+      {"Java 17: -m takes the module whatever it is", "17", {"--class-data-cache", "-m", "-jar", "a"},
+       {"-Djdk.module.main=-jar"}, classDataKept, -1, -1, 3, "-jar"},
+      {"Java 17: the arguments after the module are the application's", "17",
+       {"--module=m/p.Main", "--class-data-cache", "-cp"}, {"-Djdk.module.main=m", "-Djdk.module.main.class=p.Main"},
+       classDataNotAsked, -1, -1, 1, "m/p.Main"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetOptionList();
+    target = LaunchTarget{};
+    RuntimeRelease release = {(char*)c.javaVersion, NULL};
+    facts.release = &release;
+    ArgTexts args(c.args);
+    int argc = args.argc();
+    char** argv = args.argv();
+    char* jarFile = NULL;
+    char* className = NULL;
+    int status = -1;
+    bool result = false;
+    Captured output = CaptureOutput([&] { result = Parse(&argc, &argv, &jarFile, &className, &status); });
+    facts.release = &noRelease;
+    ASSERT_TRUE(result);
+    EXPECT_EQ(missingValue, nullptr);
+    EXPECT_EQ(OptionTexts(), c.options);
+    EXPECT_EQ(target.classData, c.classData);
+    EXPECT_EQ(className, c.classAt >= 0 ? args.at(c.classAt) : nullptr);
+    EXPECT_EQ(jarFile, c.jarAt >= 0 ? args.at(c.jarAt) : nullptr);
+    EXPECT_EQ(target.module != NULL ? std::string(target.module) : "<none>", c.module != NULL ? c.module : "<none>");
+    EXPECT_EQ(argv, args.argv() + c.restFrom);
+    EXPECT_EQ(output.err, "");
+    EXPECT_EQ(output.out, "");
+  }
+}
+
+// An option without its value ends the parse with the message the launch
+// shows in its box before the usage text; the parse itself shows nothing.
+TEST_F(OptionsTest, AMissingValueGivesTheMessageThatEndsTheLaunch) {
+  struct Case {
+    const char* name;
+    const char* javaVersion;
+    std::vector<std::string> args;
+    std::vector<std::string> options;
+    std::string message;
+  } cases[] = {
+      {"-cp as the last argument", NULL, {"-cp"}, {}, "-cp requires class path specification"},
+      {"-classpath as the last argument", NULL, {"-verbose", "-classpath"}, {"-verbose"},
+       "-classpath requires class path specification"},
+      {"--module-path as the last argument", "17", {"--module-path"}, {}, "--module-path requires module path specification"},
+      {"-p as the last argument", "17", {"-ea", "-p"}, {"-ea"}, "-p requires module path specification"},
+      {"an empty joined value", "17", {"--add-opens="}, {}, "--add-opens= requires opens specification"},
+      {"-m as the last argument", "17", {"-m"}, {}, "-m requires module name"},
+      {"--module= without a module", "17", {"--module="}, {}, "--module= requires module name"},
+      {"a module that begins with /", "17", {"--module", "/x"}, {}, "--module requires module name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetOptionList();
+    target = LaunchTarget{};
+    RuntimeRelease release = {(char*)c.javaVersion, NULL};
+    facts.release = &release;
+    ArgTexts args(c.args);
+    int argc = args.argc();
+    char** argv = args.argv();
+    char* jarFile = NULL;
+    char* className = NULL;
+    int status = -1;
+    bool result = true;
+    Captured output = CaptureOutput([&] { result = Parse(&argc, &argv, &jarFile, &className, &status); });
+    facts.release = &noRelease;
+    EXPECT_FALSE(result);
+    EXPECT_EQ(status, 1);
+    ASSERT_NE(missingValue, nullptr);
+    EXPECT_EQ(std::string(missingValue), c.message);
+    EXPECT_EQ(OptionTexts(), c.options);
+    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.err, "");
+  }
+}
+
+TEST_F(OptionsTest, TheFirstClassPathOptionIsReplacedInItsPlace) {
+  ReplaceFirstClassPathOption(&optionList, moduleRunClassPathOption);
+  EXPECT_EQ(OptionTexts(), std::vector<std::string>{}) << "a list without a class path stays as it is";
+  AppendVmOption(&optionList, (char*)"-ea", NULL);
+  AddClassPathOption(&optionList, ".");
+  AddClassPathOption(&optionList, "a");
+  ReplaceFirstClassPathOption(&optionList, moduleRunClassPathOption);
+  EXPECT_EQ(OptionTexts(), (std::vector<std::string>{"-ea", "-Djava.class.path=", "-Djava.class.path=a"}));
+  EXPECT_EQ(optionList.options[1].optionString, moduleRunClassPathOption);
+  EXPECT_EQ(optionList.classPathOptions, 2);
 }

@@ -56,10 +56,10 @@ class AlternateVm {
 };
 
 // SelectVmType over the test's table as a launch calls it: JDK_ALTERNATE_VM
-// from the environment, on a runtime without a release file. The vector
+// from the environment, on a runtime without a release file unless modern. The vector
 // given back replaces *argc and *argv.
-const char* Select(int* argc, char*** argv) {
-  VmSelection selection = SelectVmType(&vmTable, ArgVector{*argc, *argv}, getenv("JDK_ALTERNATE_VM"), false);
+const char* Select(int* argc, char*** argv, bool modern = false) {
+  VmSelection selection = SelectVmType(&vmTable, ArgVector{*argc, *argv}, getenv("JDK_ALTERNATE_VM"), modern);
   *argc = selection.args.count;
   *argv = selection.args.values;
   return selection.vmType;
@@ -122,6 +122,14 @@ TEST_F(VmSelectTest, SelectingTextsLeaveTheVectorAndTheLastOneDecides) {
       {"Main -server", {}, {"prog", "Main", "-server"}, "client", {"prog", "Main", "-server"}, ""},
       {"examining stops at the jar", {}, {"prog", "-server", "-jar", "app.jar", "-client"}, "server",
        {"prog", "-jar", "app.jar", "-client"}, ""},
+      {"an option between -jar and the jar stays", {}, {"prog", "-jar", "-verbose", "app.jar"}, "client",
+       {"prog", "-jar", "-verbose", "app.jar"}, ""},
+      {"a selecting option between -jar and the jar selects", {}, {"prog", "-jar", "-server", "app.jar", "-client"},
+       "server", {"prog", "-jar", "app.jar", "-client"}, ""},
+      {"without a release file --module-path takes no value", {}, {"prog", "--module-path", "-server", "Main"},
+       "server", {"prog", "--module-path", "Main"}, ""},
+      {"--class-data-cache is an option like another", {}, {"prog", "--class-data-cache", "-server", "Main"},
+       "server", {"prog", "--class-data-cache", "Main"}, ""},
       {"embedded-jar vector", {}, {"/x/app", "-jar", "/x/app", "-server"}, "client",
        {"/x/app", "-jar", "/x/app", "-server"}, ""},
       {"other options keep their places", {}, {"prog", "-Dx=1", "-server", "-verbose", "-Server", "Main"},
@@ -324,5 +332,44 @@ TEST_F(VmSelectTest, SelectionEndingOnIgnoreGivesTheDefaultSilently) {
     EXPECT_EQ(VectorTexts(argc, argv), c.vector);
     EXPECT_EQ(output.err, c.err);
     EXPECT_EQ(output.out, "");
+  }
+}
+
+// On a runtime of Java 9 or later the long options take their values too,
+// and a module names what to run: none of those is taken for a VM's name.
+TEST_F(VmSelectTest, Java9FormsKeepTheirValuesAndTheModule) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string type;
+    std::vector<std::string> vector;
+  } cases[] = {
+      {"--module-path -server Main", {"prog", "--module-path", "-server", "Main"}, "client",
+       {"prog", "--module-path", "-server", "Main"}},
+      {"-p takes a value before it is looked up", {"prog", "-p", "-server", "Main"}, "client",
+       {"prog", "-p", "-server", "Main"}},
+      {"a joined value takes nothing after it", {"prog", "--class-path=x", "-server", "Main"}, "server",
+       {"prog", "--class-path=x", "Main"}},
+      {"-m names the module: the rest is the application's", {"prog", "-m", "-server", "-client"}, "client",
+       {"prog", "-m", "-server", "-client"}},
+      {"--module= names the module", {"prog", "-server", "--module=m/x", "-client"}, "server",
+       {"prog", "--module=m/x", "-client"}},
+      {"an option between -jar and the jar stays", {"prog", "-jar", "-verbose", "app.jar", "-server"}, "client",
+       {"prog", "-jar", "-verbose", "app.jar", "-server"}},
+      {"--class-data-cache stays", {"prog", "--class-data-cache=clear", "-server", "Main"}, "server",
+       {"prog", "--class-data-cache=clear", "Main"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(standardCfg);
+    AlternateVm alternate(std::nullopt);
+    ArgTexts args(c.args);
+    int argc = args.argc();
+    char** argv = args.argv();
+    std::string type = "<not returned>";
+    Captured output = CaptureOutput([&] { type = Select(&argc, &argv, true); });
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(VectorTexts(argc, argv), c.vector);
+    EXPECT_EQ(output.err, "");
   }
 }
