@@ -5,8 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "appdesc/jarread.h"
 #include "jar/jarfile.h"
+#include "jar/jarread.h"
 #include "jar/manifest.h"
 #include "platform/host.h"
 #include "runtime/release.h"

@@ -1,9 +1,9 @@
 // A jar's entries read from its file, and its main class's version.
-#include "appdesc/jarread.h"
+#include "jar/jarread.h"
 
 #include <stdlib.h>
 
-#include "appdesc/signature.h"
+#include "base/signature.h"
 #include "jar/manifest.h"
 #include "platform/host.h"
 #include "services/launchlog.h"
