@@ -120,6 +120,8 @@ enum { maxArgumentFileSize = 64 << 20 };
 // not hold.
 ArgVector ExpandModernArguments(ArgVector args, const char* javaOptions);
 
+// ---- The jar's manifest ---------------------------------------------------
+
 // Adds the VM options the manifest of jarFile asks for (Add-Opens,
 // Add-Exports and, on Java 22 and later, Enable-Native-Access), in that
 // order. A jar that cannot be read adds nothing. Ends the launch with its
