@@ -12,6 +12,7 @@
 #define Z_SOLO
 #include <zlib.h>
 
+#include "base/limits.h"
 #include "base/memory.h"
 #include "jar/zipend.h"
 

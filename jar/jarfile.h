@@ -9,13 +9,11 @@
 #include <stdint.h>
 
 #include "base/bytes.h"
+#include "base/limits.h"
 #include "base/text.h"
 
 // The manifest's entry name in a jar.
 #define JAR_MANIFEST_NAME "META-INF/MANIFEST.MF"
-
-// The largest manifest the launcher reads (1 MB), deflated or stored.
-enum { maxManifestSize = 1 << 20 };
 
 // Appends the bytes of the jar's META-INF/MANIFEST.MF entry to manifest.
 //

@@ -3,14 +3,11 @@
 
 #include <stdlib.h>
 
+#include "base/limits.h"
 #include "base/signature.h"
 #include "jar/manifest.h"
 #include "platform/host.h"
 #include "services/launchlog.h"
-
-// The largest main class whose version is read (a class file of 16 MiB is
-// far beyond any real one).
-enum { maxClassFileSize = 16 << 20 };
 
 bool ReadJarFileEntry(const char* path, const char* name, uint32_t limit, TextBuffer* bytes, JarEntryRead* result) {
     HostFile* file = HostOpenFile(path);

@@ -3,7 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "appdesc/appdesc.h"
+#include "base/limits.h"
 #include "jar/zipend.h"
 #include "pack/ico.h"
 #include "pack/pack.h"
@@ -22,15 +22,6 @@ bool IsZipArchive(const ByteSource* source) {
     return end.entryCount == 0 || (ReadSourceExactly(source, end.directoryStart, directory, 4) &&
                                    memcmp(directory, "PK\x01\x02", 4) == 0);
 }
-
-// The most bytes the command reads of a base or an icon (16 MiB): a
-// launcher and an icon file are far smaller. A jpif file is read up to the
-// launcher's own limit.
-enum { maxInputSize = 16 << 20 };
-
-// The largest jar the command appends (2 GiB); it is copied in pieces,
-// never held whole.
-static const uint64_t maxJarSize = (uint64_t)2 << 30;
 
 // Reads the file at path, as stored, into bytes; false with packError
 // naming the file (what it is, for the command's message) when it cannot be
@@ -97,11 +88,11 @@ static bool WriteTemporary(const char* path, const ByteBuffer* image, const JarI
 }
 
 bool ReadPackFiles(const PackRequest* request, PackFiles* files) {
-    if (!ReadInput("base", request->base, maxInputSize, &files->base)) return false;
+    if (!ReadInput("base", request->base, maxPackBaseSize, &files->base)) return false;
     if (HostSameFile(request->base, request->out))
         return PackFail("--out %s is the base itself", request->out);
     if (request->icon != NULL) {
-        if (!ReadInput("icon", request->icon, maxInputSize, &files->icon)) return false;
+        if (!ReadInput("icon", request->icon, maxPackIconSize, &files->icon)) return false;
         ItemList<IconImage> images = {NULL, 0, 0};
         bool read = ReadIconFile(files->icon.bytes, files->icon.length, &images);
         FreeItemList(&images);
@@ -112,7 +103,7 @@ bool ReadPackFiles(const PackRequest* request, PackFiles* files) {
         if (files->jar.file == NULL) return PackFail("cannot read the jar %s", request->jar);
         ByteSource source = HostFileSource(files->jar.file);
         files->jar.length = source.size;
-        if (files->jar.length > maxJarSize) return PackFail("the jar %s is larger than 2 GiB", request->jar);
+        if (files->jar.length > maxPackJarSize) return PackFail("the jar %s is larger than 2 GiB", request->jar);
         if (!IsZipArchive(&source)) return PackFail("the jar %s is not a zip archive", request->jar);
     }
     if (request->jpif != NULL && !ReadInput("jpif file", request->jpif, maxJpifFileSize, &files->jpif)) return false;
@@ -138,7 +129,7 @@ static bool KeepOld(const char* path, char** kept) {
         // No second link: a copy of its bytes.
         ByteBuffer bytes = {NULL, 0, 0};
         HostNewFile* copy = NULL;
-        bool copied = HostReadWholeFile(path, hostBytes, maxInputSize, hostLimitRefuses, &bytes) == hostReadWhole &&
+        bool copied = HostReadWholeFile(path, hostBytes, maxPackKeptCopySize, hostLimitRefuses, &bytes) == hostReadWhole &&
                       (copy = HostCreateNewFile(name, false)) != NULL;
         if (copy != NULL) {
             copied = HostWriteNewFile(copy, bytes.bytes, bytes.length);

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "base/limits.h"
 #include "jar/jarfile.h"
 #include "jar/jarread.h"
 #include "jar/manifest.h"

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "base/limits.h"
 #include "platform/host.h"
 #include "services/launchlog.h"
 #include "services/report.h"
