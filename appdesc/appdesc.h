@@ -14,10 +14,6 @@
 // warning.
 enum { maxJpifRows = 100 };
 
-// The most bytes of a jpif file that are read (1 MiB): 100 rows never need
-// more.
-enum { maxJpifFileSize = 1 << 20 };
-
 // Copies of a jpif file's rows (comments left out), in file order.
 struct JpifRows {
     char* rows[maxJpifRows];

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "appdesc/appdesc.h"
+#include "base/limits.h"
 #include "platform/host.h"
 #include "services/launchlog.h"
 #include "services/report.h"

@@ -7,7 +7,7 @@
 #include "appdesc/appdesc.h"
 #include "appdesc/launchrecord.h"
 #include "appdesc/plainrecord.h"
-#include "appdesc/signature.h"
+#include "base/signature.h"
 #include "platform/host.h"
 #include "services/launchlog.h"
 #include "services/report.h"

@@ -12,6 +12,7 @@
 #define Z_SOLO
 #include <zlib.h>
 
+#include "base/limits.h"
 #include "base/memory.h"
 #include "jar/zipend.h"
 
@@ -177,15 +178,29 @@ static void FreeForZlib(voidpf opaque, voidpf block) {
     free(block);
 }
 
+// Where an entry's bytes go: a text (a manifest's) or bytes (a class
+// file's); the other is NULL.
+struct EntryOutput {
+    TextBuffer* text;
+    ByteBuffer* bytes;
+};
+
+static void AppendEntryOutput(EntryOutput* out, const void* bytes, size_t count) {
+    if (out->text != NULL)
+        AppendText(out->text, (const char*)bytes, count);
+    else
+        AppendBytes(out->bytes, bytes, count);
+}
+
 // Appends the stored data of size bytes at start.
-static bool CopyStored(JarReader* reader, uint64_t start, uint32_t size, TextBuffer* out, uLong* crc) {
+static bool CopyStored(JarReader* reader, uint64_t start, uint32_t size, EntryOutput* out, uLong* crc) {
     uint64_t done = 0;
     while (done < size) {
         size_t count = size - done < reader->capacity ? (size_t)(size - done) : reader->capacity;
         const unsigned char* bytes = ReadJarBytes(reader, start + done, count);
         if (bytes == NULL) return false;
         *crc = crc32(*crc, bytes, (uInt)count);
-        AppendText(out, (const char*)bytes, count);
+        AppendEntryOutput(out, bytes, count);
         done += count;
     }
     return true;
@@ -193,7 +208,7 @@ static bool CopyStored(JarReader* reader, uint64_t start, uint32_t size, TextBuf
 
 // Inflates the deflated data at start, which must be exactly the entry's
 // compressed size and make exactly its size.
-static bool Inflate(JarReader* reader, uint64_t start, const CentralEntry* entry, TextBuffer* out,
+static bool Inflate(JarReader* reader, uint64_t start, const CentralEntry* entry, EntryOutput* out,
                     uLong* crc) {
     z_stream stream;
     memset(&stream, 0, sizeof stream);
@@ -221,7 +236,7 @@ static bool Inflate(JarReader* reader, uint64_t start, const CentralEntry* entry
         size_t count = sizeof output - stream.avail_out;
         if (count > entry->size - made) break;
         *crc = crc32(*crc, output, (uInt)count);
-        AppendText(out, (const char*)output, count);
+        AppendEntryOutput(out, output, count);
         made += count;
         if (status == Z_STREAM_END) {
             sound = made == entry->size && stream.avail_in == 0 && unread == 0;
@@ -234,8 +249,9 @@ static bool Inflate(JarReader* reader, uint64_t start, const CentralEntry* entry
     return sound;
 }
 
-JarEntryRead ReadJarEntry(const ByteSource* source, const char* name, uint32_t limit, TextBuffer* bytes) {
-    size_t lengthBefore = bytes->length;
+// ReadJarEntry and ReadJarEntryBytes: the entry appended to out.
+static JarEntryRead ReadEntry(const ByteSource* source, const char* name, uint32_t limit, EntryOutput* out) {
+    size_t lengthBefore = out->text != NULL ? out->text->length : out->bytes->length;
     EntryName wanted = {name, strlen(name)};
     JarReader reader;
     reader.source = source;
@@ -257,20 +273,31 @@ JarEntryRead ReadJarEntry(const ByteSource* source, const char* name, uint32_t l
             uLong crc = crc32(0L, Z_NULL, 0);
             bool sound = (entry.flags & encryptedFlags) == 0 && FindEntryData(&reader, &directory, &wanted, &entry, &dataStart);
             if (sound && entry.method == 0)
-                sound = entry.compressedSize == entry.size && CopyStored(&reader, dataStart, entry.size, bytes, &crc);
+                sound = entry.compressedSize == entry.size && CopyStored(&reader, dataStart, entry.size, out, &crc);
             else if (sound && entry.method == 8)
-                sound = Inflate(&reader, dataStart, &entry, bytes, &crc);
+                sound = Inflate(&reader, dataStart, &entry, out, &crc);
             else
                 sound = false;
             if (sound && crc == entry.crc) result = jarEntryRead;
         }
     }
     free(reader.window);
-    if (result != jarEntryRead && bytes->length != lengthBefore) {
-        bytes->length = lengthBefore;
-        bytes->text[lengthBefore] = '\0';
+    if (result != jarEntryRead && out->text != NULL && out->text->length != lengthBefore) {
+        out->text->length = lengthBefore;
+        out->text->text[lengthBefore] = '\0';
     }
+    if (result != jarEntryRead && out->bytes != NULL) out->bytes->length = lengthBefore;
     return result;
+}
+
+JarEntryRead ReadJarEntry(const ByteSource* source, const char* name, uint32_t limit, TextBuffer* text) {
+    EntryOutput out = {text, NULL};
+    return ReadEntry(source, name, limit, &out);
+}
+
+JarEntryRead ReadJarEntryBytes(const ByteSource* source, const char* name, uint32_t limit, ByteBuffer* bytes) {
+    EntryOutput out = {NULL, bytes};
+    return ReadEntry(source, name, limit, &out);
 }
 
 bool ReadJarManifest(const ByteSource* source, TextBuffer* manifest) {
@@ -287,9 +314,8 @@ char* ClassEntryName(const char* className) {
     return name;
 }
 
-int ClassFileMajorVersion(const char* bytes, size_t length) {
-    const uint8_t* b = (const uint8_t*)bytes;
+int ClassFileMajorVersion(const uint8_t* bytes, size_t length) {
     // The magic 0xCAFEBABE, the minor version, then the major one.
-    if (length < 8 || ReadBe32(b) != 0xCAFEBABE) return 0;
-    return ReadBe16(b + 6);
+    if (length < 8 || ReadBe32(bytes) != 0xCAFEBABE) return 0;
+    return ReadBe16(bytes + 6);
 }

@@ -9,13 +9,11 @@
 #include <stdint.h>
 
 #include "base/bytes.h"
+#include "base/limits.h"
 #include "base/text.h"
 
 // The manifest's entry name in a jar.
 #define JAR_MANIFEST_NAME "META-INF/MANIFEST.MF"
-
-// The largest manifest the launcher reads (1 MB), deflated or stored.
-enum { maxManifestSize = 1 << 20 };
 
 // Appends the bytes of the jar's META-INF/MANIFEST.MF entry to manifest.
 //
@@ -59,10 +57,14 @@ enum JarEntryRead {
 };
 
 // Appends the bytes of the jar's entry name (a path inside the jar, exactly
-// as its central directory spells it) to bytes, as ReadJarManifest reads
+// as its central directory spells it) to text, as ReadJarManifest reads
 // the manifest's: the same checks, with limit in place of the manifest's
 // largest size.
-JarEntryRead ReadJarEntry(const ByteSource* source, const char* name, uint32_t limit, TextBuffer* bytes);
+JarEntryRead ReadJarEntry(const ByteSource* source, const char* name, uint32_t limit, TextBuffer* text);
+
+// ReadJarEntry for an entry that is no text (a class file): its bytes
+// appended to bytes.
+JarEntryRead ReadJarEntryBytes(const ByteSource* source, const char* name, uint32_t limit, ByteBuffer* bytes);
 
 // The entry name of the class a Main-Class attribute names, at the jar's
 // root ("a.b.Main" is "a/b/Main.class"), as a new text.
@@ -70,6 +72,6 @@ char* ClassEntryName(const char* className);
 
 // The major version of the class file of length bytes (49 for Java 5, 52
 // for 8, 61 for 17, 69 for 25), or 0 when the bytes are no class file.
-int ClassFileMajorVersion(const char* bytes, size_t length);
+int ClassFileMajorVersion(const uint8_t* bytes, size_t length);
 
 #endif

@@ -12,6 +12,7 @@
 #include "platform/host.h"
 #include "runtime/release.h"
 #include "runtime/runtime.h"
+#include "services/hosttext.h"
 #include "services/launchlog.h"
 #include "services/report.h"
 #include "services/status.h"

@@ -1,8 +1,9 @@
 // The pack command's core: what every part of it shares. The command makes
 // a user's own executable from one of this project's Windows launchers
-// (pack.h); its parts are pure over bytes, apart from pack.cpp, which reads
-// and writes the files through the host (platform/packhost.h). Bytes,
-// texts and lists are the base layer's (base/).
+// (pack.h); its parts are pure over bytes, apart from the command's own
+// steps (packsteps.h), which read and write the files through the host
+// (platform/packhost.h). Bytes, texts and lists are the base layer's
+// (base/).
 #ifndef PACKCORE_H
 #define PACKCORE_H
 

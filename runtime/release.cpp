@@ -2,13 +2,11 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "base/limits.h"
 #include "platform/host.h"
 #include "services/report.h"
 #include "runtime/release.h"
 #include "runtime/version.h"
-
-// More than any release file holds; the rest of a larger file is not read.
-enum { releaseFileLimit = 1 << 20 };
 
 char* FindReleaseValue(const char* text, size_t length, const char* name) {
     size_t nameLength = strlen(name);
@@ -32,7 +30,7 @@ char* FindReleaseValue(const char* text, size_t length, const char* name) {
 bool LoadReleaseFile(const char* home, ByteBuffer* contents) {
     char* path = FormatText("%s" HOST_FILE_SEPARATOR_TEXT "release", home);
     ByteBuffer read = {NULL, 0, 0};
-    HostReadResult result = HostReadWholeFile(path, hostText, releaseFileLimit, hostLimitCuts, &read);
+    HostReadResult result = HostReadWholeFile(path, hostText, maxReleaseFileSize, hostLimitCuts, &read);
     free(path);
     if (result == hostReadNotOpened) return false;
     *contents = read;

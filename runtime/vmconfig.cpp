@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "base/limits.h"
 #include "platform/host.h"
 #include "runtime/runtime.h"
 #include "services/launchlog.h"
@@ -106,10 +107,6 @@ static void ReadVmRow(const char* row, int lineNumber, const char* path, VmTable
     LogLine("jvm.cfg entry %d: %s %s%s%s", table->count - 1, name, KindName(kind), entry->alias != NULL ? " " : "",
             entry->alias != NULL ? entry->alias : "");
 }
-
-// The most bytes of a jvm.cfg that are read (16 MiB); a real one holds a
-// few lines.
-enum { maxVmConfigSize = 16 << 20 };
 
 // Reads the jvm.cfg at path into text; a longer one than the limit reads as
 // if reading failed there.

@@ -51,16 +51,3 @@ void PrintTimingLine(const char* format, int64_t start) {
     int64_t micros = TimerToMicros(ReadTimer() - start);
     printf(format, (long)(int32_t)micros);
 }
-
-char* QueryHostText(size_t (*query)(char* buffer, size_t size)) {
-    for (size_t size = 260;; size *= 2) {
-        char* buffer = (char*)AllocOrExit(size);
-        size_t length = query(buffer, size);
-        if (length == 0) {
-            buffer[0] = '\0';
-            return buffer;
-        }
-        if (length < size) return buffer;
-        free(buffer);
-    }
-}

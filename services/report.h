@@ -43,9 +43,4 @@ void PrintTimingLine(const char* format, int64_t start);
 // come before anything the VM or a message box produces.
 void FlushOutput(void);
 
-// Asks a host query that fills a buffer (as HostExecutablePath does) with
-// ever larger buffers until the answer fits. Returns the text, or an empty
-// text when the host cannot answer.
-char* QueryHostText(size_t (*query)(char* buffer, size_t size));
-
 #endif

@@ -1,15 +1,11 @@
-// JDK_JAVA_OPTIONS, argument files and a jar's manifest attributes: what a
-// Java 9+ runtime's users expect the launcher to read besides its command
-// line.
+// JDK_JAVA_OPTIONS and argument files: what a Java 9+ runtime's users
+// expect the launcher to read besides its command line.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include "appdesc/jarread.h"
-#include "jar/jarfile.h"
-#include "jar/manifest.h"
+#include "base/limits.h"
 #include "platform/host.h"
-#include "runtime/release.h"
 #include "services/launchlog.h"
 #include "services/report.h"
 #include "services/status.h"
@@ -137,54 +133,4 @@ ArgVector ExpandModernArguments(ArgVector args, const char* javaOptions) {
     for (int i = 1; i < args.count; i++) ExpandArgument(&state, args.values[i], &out);
     ArgVector expanded = {out.count, out.items};
     return expanded;
-}
-
-// ---- The jar's manifest ---------------------------------------------------
-
-// One VM option "<name>=<entry>=ALL-UNNAMED" for each blank-separated entry.
-static void AddEntries(VmOptionList* list, const char* name, const char* value) {
-    for (const char* p = value; *p != '\0';) {
-        while (*p == ' ') p++;
-        const char* end = p;
-        while (*end != '\0' && *end != ' ') end++;
-        if (end > p) AppendVmOption(list, FormatText("%s=%.*s=ALL-UNNAMED", name, (int)(end - p), p), NULL);
-        p = end;
-    }
-}
-
-void AddManifestOptions(VmOptionList* list, const char* jarFile, const RuntimeRelease* release) {
-    TextBuffer manifest = {NULL, 0, 0};
-    JarEntryRead read = jarDamaged;
-    if (!ReadJarFileManifest(jarFile, &manifest, &read)) return;
-    if (read == jarEntryTooLarge) {
-        LogLine("jar manifest of %s: longer than %d MiB: its Add-Opens, Add-Exports and Enable-Native-Access "
-                "entries are not read",
-                jarFile, maxManifestSize >> 20);
-        fprintf(stderr,
-                "Warning: the manifest of %s is longer than %d MiB: its Add-Opens, Add-Exports and "
-                "Enable-Native-Access entries were not read\n",
-                jarFile, maxManifestSize >> 20);
-        return;
-    }
-    if (read == jarDamaged || manifest.text == NULL) {
-        LogLine("jar manifest of %s: %s", jarFile, read == jarDamaged ? "the jar cannot be read" : "none");
-        return;
-    }
-    char* opens = FindManifestAttribute(manifest.text, manifest.length, "Add-Opens");
-    char* exports = FindManifestAttribute(manifest.text, manifest.length, "Add-Exports");
-    char* nativeAccess = FindManifestAttribute(manifest.text, manifest.length, "Enable-Native-Access");
-    free(manifest.text);
-    if (opens != NULL) AddEntries(list, "--add-opens", opens);
-    if (exports != NULL) AddEntries(list, "--add-exports", exports);
-    // Runtimes before 22 ignore the attribute.
-    if (nativeAccess != NULL && RuntimeAtLeast(release, "22")) {
-        if (strcmp(nativeAccess, "ALL-UNNAMED") != 0)
-            EndLaunchWithMessage(exitFailure, MessageWith("Error: the jar's manifest says Enable-Native-Access: %s; "
-                                                "only ALL-UNNAMED is allowed",
-                                                nativeAccess));
-        AppendVmOption(list, (char*)"--enable-native-access=ALL-UNNAMED", NULL);
-    }
-    free(opens);
-    free(exports);
-    free(nativeAccess);
 }

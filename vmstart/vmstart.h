@@ -106,11 +106,6 @@ bool ParseLauncherOptions(ArgVector args, const LaunchFacts* facts, VmOptionList
 
 // ---- The Java 9 command line ----------------------------------------------
 
-// The most bytes an argument file may hold (64 MiB): build tools write class
-// paths of many megabytes, and a file larger than this is taken for a
-// mistake.
-enum { maxArgumentFileSize = 64 << 20 };
-
 // A new vector (argv[0] first, the texts copies) with the options of
 // javaOptions (the environment's JDK_JAVA_OPTIONS, NULL when unset) after
 // argv[0] and every argument file among the launcher options expanded in
@@ -119,6 +114,8 @@ enum { maxArgumentFileSize = 64 << 20 };
 // unmatched quote in JDK_JAVA_OPTIONS, and on an option the variable may
 // not hold.
 ArgVector ExpandModernArguments(ArgVector args, const char* javaOptions);
+
+// ---- The jar's manifest ---------------------------------------------------
 
 // Adds the VM options the manifest of jarFile asks for (Add-Opens,
 // Add-Exports and, on Java 22 and later, Enable-Native-Access), in that

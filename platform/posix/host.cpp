@@ -28,6 +28,22 @@ void HostStartProcess(void) {
     setlocale(LC_ALL, "");
 }
 
+// ---- Texts and code pages -----------------------------------------------
+
+// Texts pass to the VM as the bytes they are; the VM reads them by the
+// locale it runs in, which no check made here could know for every run.
+unsigned HostCodePage(void) {
+    return 0;
+}
+
+bool HostTextInCodePage(const char*, size_t) {
+    return true;
+}
+
+size_t HostPathLength(const char* path) {
+    return strlen(path);
+}
+
 // ---- The running executable -------------------------------------------
 
 // The launcher's own file, read through ownImageLink, opened once.
@@ -94,22 +110,6 @@ const char* HostRunningImagePath(const char* executablePath) {
 // An ELF executable of this launcher holds no data records.
 const void* HostOwnRecord(const char*, size_t*) {
     return NULL;
-}
-
-// ---- Texts and code pages -----------------------------------------------
-
-// Texts pass to the VM as the bytes they are; the VM reads them by the
-// locale it runs in, which no check made here could know for every run.
-unsigned HostCodePage(void) {
-    return 0;
-}
-
-bool HostTextInCodePage(const char*, size_t) {
-    return true;
-}
-
-size_t HostPathLength(const char* path) {
-    return strlen(path);
 }
 
 // ---- Files and directories --------------------------------------------
@@ -241,6 +241,15 @@ uint64_t HostFileLength(HostFile* file) {
 void HostCloseFile(HostFile* file) {
     close(file->descriptor);
     free(file);
+}
+
+bool WriteEveryByte(int descriptor, const void* bytes, size_t length) {
+    for (size_t done = 0; done < length;) {
+        ssize_t written = write(descriptor, (const char*)bytes + done, length - done);
+        if (written <= 0) return false;
+        done += (size_t)written;
+    }
+    return true;
 }
 
 static bool IsJarName(const char* name) {
@@ -443,15 +452,6 @@ char* HostLoadedLibraryPath(void* library, const char* path) {
 }
 
 // ---- User interface ---------------------------------------------------
-
-bool WriteEveryByte(int descriptor, const void* bytes, size_t length) {
-    for (size_t done = 0; done < length;) {
-        ssize_t written = write(descriptor, (const char*)bytes + done, length - done);
-        if (written <= 0) return false;
-        done += (size_t)written;
-    }
-    return true;
-}
 
 // One write, so that the message cannot be torn apart by other output.
 void HostShowMessageBox(const char* text, const char* title) {

@@ -213,17 +213,6 @@ const WCHAR* OwnWidePath(void) {
     return ownWidePath;
 }
 
-bool WriteEveryByte(HANDLE file, const void* bytes, size_t length) {
-    for (size_t done = 0; done < length;) {
-        // One write takes at most what a DWORD counts; 1 GiB at a time.
-        DWORD part = length - done > 0x40000000u ? 0x40000000u : (DWORD)(length - done);
-        DWORD written = 0;
-        if (!WriteFile(file, (const char*)bytes + done, part, &written, NULL) || written == 0) return false;
-        done += written;
-    }
-    return true;
-}
-
 size_t HostExecutablePath(char* buffer, size_t size) {
     char* path = CodePageText(OwnWidePath());
     size_t length = path != NULL ? strlen(path) : 0;
@@ -440,6 +429,17 @@ uint64_t HostFileLength(HostFile* file) {
 void HostCloseFile(HostFile* file) {
     CloseHandle(file->handle);
     free(file);
+}
+
+bool WriteEveryByte(HANDLE file, const void* bytes, size_t length) {
+    for (size_t done = 0; done < length;) {
+        // One write takes at most what a DWORD counts; 1 GiB at a time.
+        DWORD part = length - done > 0x40000000u ? 0x40000000u : (DWORD)(length - done);
+        DWORD written = 0;
+        if (!WriteFile(file, (const char*)bytes + done, part, &written, NULL) || written == 0) return false;
+        done += written;
+    }
+    return true;
 }
 
 // Gives each name the search for pattern finds, but "." and "..", to

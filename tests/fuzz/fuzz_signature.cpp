@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "appdesc/signature.h"
+#include "base/signature.h"
 #include "fuzz_common.h"
 
 namespace {

@@ -711,6 +711,43 @@ TEST(JarFileTest, ReadsTheDirectoryAndTheManifestNotTheOtherEntries) {
   EXPECT_LT(source.bytesRead, 600000u) << "of " << zip.bytes.size() << " bytes";
 }
 
+// An entry read as bytes (a class file's) keeps every byte, a NUL
+// among them, after what the buffer held; an entry the reader refuses
+// leaves the buffer as it was.
+TEST(JarFileTest, AnEntryReadAsBytesKeepsItsBytes) {
+  const std::string classBytes("\xca\xfe\xba\xbe\0\0\0\x3d\0\x1f", 10);
+  struct Case {
+    const char* name;
+    std::string jar;
+    const char* entry;
+    uint32_t limit;
+    JarEntryRead read;
+  } cases[] = {
+      {"deflated", BuildZip({ManifestEntry(), Entry("app/Main.class", classBytes)}).bytes, "app/Main.class", 100,
+       jarEntryRead},
+      {"stored", BuildZip({ManifestEntry(), Entry("app/Main.class", classBytes, 0)}).bytes, "app/Main.class", 100,
+       jarEntryRead},
+      {"missing", BuildZip({ManifestEntry()}).bytes, "app/Main.class", 100, jarEntryMissing},
+      {"larger than the limit", BuildZip({Entry("app/Main.class", classBytes)}).bytes, "app/Main.class", 9,
+       jarEntryTooLarge},
+      {"its CRC-32 wrong",
+       Changed(BuildZip({Entry("app/Main.class", classBytes, 0)}),
+               [](std::string& b, const ZipLayout& z) { b[z.data[0] + 4] ^= 1; }),
+       "app/Main.class", 100, jarDamaged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryBytes memory = {c.jar.data(), c.jar.size()};
+    ByteSource source = MemoryByteSource(&memory);
+    ByteBuffer bytes = {NULL, 0, 0};
+    AppendBytes(&bytes, "kept", 4);
+    EXPECT_EQ(ReadJarEntryBytes(&source, c.entry, c.limit, &bytes), c.read);
+    std::string read((const char*)bytes.bytes, bytes.length);
+    EXPECT_EQ(read, c.read == jarEntryRead ? "kept" + classBytes : std::string("kept"));
+    FreeByteBuffer(&bytes);
+  }
+}
+
 TEST(JarFileTest, TheClassFilesMajorVersion) {
   const std::string compiled = ReadFile(std::string(JAVA_FIXTURES) + "/classes/app/Main.class");
   struct Case {
@@ -728,6 +765,6 @@ TEST(JarFileTest, TheClassFilesMajorVersion) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.major, ClassFileMajorVersion(c.bytes.data(), c.bytes.size()));
+    EXPECT_EQ(c.major, ClassFileMajorVersion((const uint8_t*)c.bytes.data(), c.bytes.size()));
   }
 }

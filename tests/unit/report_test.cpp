@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "services/hosttext.h"
 #include "services/report.h"
 #include "unit_helpers.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "appdesc/signature.h"
+#include "base/signature.h"
 
 namespace {
 

@@ -10,12 +10,13 @@
 #include "jar/jarfile.h"
 
 // Reads the entry name of the jar in the file at path into bytes, as
-// ReadJarEntry does; a signed executable's jar is read before its
+// ReadJarEntryBytes does; a signed executable's jar is read before its
 // certificate table and the up to 7 zero bytes that align it. False when
 // the file cannot be opened (*result is then not set).
-bool ReadJarFileEntry(const char* path, const char* name, uint32_t limit, TextBuffer* bytes, JarEntryRead* result);
+bool ReadJarFileEntry(const char* path, const char* name, uint32_t limit, ByteBuffer* bytes, JarEntryRead* result);
 
-// ReadJarFileEntry of the jar's manifest, with the manifest's limit.
+// ReadJarFileEntry of the jar's manifest, as a text (as ReadJarEntry reads
+// it), with the manifest's limit.
 bool ReadJarFileManifest(const char* path, TextBuffer* manifest, JarEntryRead* result);
 
 // The Java version the jar at path says it needs by its main class: the

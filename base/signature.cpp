@@ -1,7 +1,7 @@
 // Telling a signed plain launcher from one with a jar appended: a
 // code-signing tool appends the certificate table to the file and names it
 // in the security directory of the PE headers.
-#include "appdesc/signature.h"
+#include "base/signature.h"
 
 #include "base/peheaders.h"
 

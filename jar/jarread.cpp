@@ -1,18 +1,28 @@
 // A jar's entries read from its file, and its main class's version.
-#include "appdesc/jarread.h"
+#include "jar/jarread.h"
 
 #include <stdlib.h>
 
-#include "appdesc/signature.h"
+#include "base/limits.h"
+#include "base/signature.h"
 #include "jar/manifest.h"
 #include "platform/host.h"
 #include "services/launchlog.h"
 
-// The largest main class whose version is read (a class file of 16 MiB is
-// far beyond any real one).
-enum { maxClassFileSize = 16 << 20 };
+// A reader of one entry of a jar, into out: a TextBuffer or a ByteBuffer.
+typedef JarEntryRead (*JarEntryReader)(const ByteSource* source, const char* name, uint32_t limit, void* out);
 
-bool ReadJarFileEntry(const char* path, const char* name, uint32_t limit, TextBuffer* bytes, JarEntryRead* result) {
+static JarEntryRead ReadTextEntry(const ByteSource* source, const char* name, uint32_t limit, void* text) {
+    return ReadJarEntry(source, name, limit, (TextBuffer*)text);
+}
+
+static JarEntryRead ReadBytesEntry(const ByteSource* source, const char* name, uint32_t limit, void* bytes) {
+    return ReadJarEntryBytes(source, name, limit, (ByteBuffer*)bytes);
+}
+
+// ReadJarFileEntry and ReadJarFileManifest: the entry read by read into out.
+static bool ReadFromJarFile(const char* path, const char* name, uint32_t limit, JarEntryReader read, void* out,
+                            JarEntryRead* result) {
     HostFile* file = HostOpenFile(path);
     if (file == NULL) return false;
     ByteSource whole = HostFileSource(file);
@@ -29,14 +39,18 @@ bool ReadJarFileEntry(const char* path, const char* name, uint32_t limit, TextBu
     for (int k = 0; k <= padding && (uint64_t)k <= length && *result == jarDamaged; k++) {
         ByteSource source = whole;
         source.size = length - (uint64_t)k;
-        *result = ReadJarEntry(&source, name, limit, bytes);
+        *result = read(&source, name, limit, out);
     }
     HostCloseFile(file);
     return true;
 }
 
+bool ReadJarFileEntry(const char* path, const char* name, uint32_t limit, ByteBuffer* bytes, JarEntryRead* result) {
+    return ReadFromJarFile(path, name, limit, ReadBytesEntry, bytes, result);
+}
+
 bool ReadJarFileManifest(const char* path, TextBuffer* manifest, JarEntryRead* result) {
-    return ReadJarFileEntry(path, JAR_MANIFEST_NAME, maxManifestSize, manifest, result);
+    return ReadFromJarFile(path, JAR_MANIFEST_NAME, maxManifestSize, ReadTextEntry, manifest, result);
 }
 
 int JarMainClassJavaVersion(const char* path) {
@@ -50,15 +64,15 @@ int JarMainClassJavaVersion(const char* path) {
     free(manifest.text);
     if (mainClass == NULL) return 0;
     char* entry = ClassEntryName(mainClass);
-    TextBuffer classFile = {NULL, 0, 0};
+    ByteBuffer classFile = {NULL, 0, 0};
     int major = 0;
     if (ReadJarFileEntry(path, entry, maxClassFileSize, &classFile, &read) && read == jarEntryRead)
-        major = ClassFileMajorVersion(classFile.text, classFile.length);
+        major = ClassFileMajorVersion(classFile.bytes, classFile.length);
     if (major == 0)
         LogLine("main class %s of the jar: its class file cannot be read", mainClass);
     else
         LogLine("main class %s of the jar: class file version %d", mainClass, major);
-    free(classFile.text);
+    FreeByteBuffer(&classFile);
     free(entry);
     free(mainClass);
     return major >= 49 ? major - 44 : 0;

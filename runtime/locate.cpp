@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "appdesc/jarread.h"
+#include "jar/jarread.h"
 #include "platform/host.h"
 #include "runtime/runtime.h"
 #include "services/launchlog.h"
