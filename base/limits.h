@@ -36,6 +36,11 @@ enum { maxPackBaseSize = 16 << 20, maxPackIconSize = 16 << 20 };
 // copied when no second link to it can be made (16 MiB).
 enum { maxPackKeptCopySize = 16 << 20 };
 
+// A class-data archive's record (<key>.size) and the first line of a
+// builder's log, in the cache's folder (64 MiB): a path and an identity
+// for every jar the class path's manifests name.
+enum { maxClassDataRecordSize = 64 << 20 };
+
 // The pack command's --jar (2 GiB): it is copied in pieces, never held
 // whole.
 static const uint64_t maxPackJarSize = (uint64_t)2 << 30;

@@ -7,7 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "appdesc/jarread.h"
+#include "jar/jarread.h"
 #include "classdata/classdata.h"
 #include "classdata/job.h"
 #include "classdata/key.h"

@@ -5,15 +5,13 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "base/limits.h"
 #include "base/memory.h"
 #include "base/text.h"
 #include "classdata/key.h"
 
 const int64_t retrySeconds = 24 * 60 * 60;
 
-// The most a record may hold: a path and an identity for every jar the
-// class path's manifests name.
-static const uint64_t maxRecordSize = 64 << 20;
 
 // The entries of a record.
 static const char* const sizeEntry = "size";
@@ -46,7 +44,7 @@ bool ReadArchiveRecord(HostDirectory* directory, const char* key, ArchiveRecord*
     memset(record, 0, sizeof *record);
     char* name = KeyFile(key, "size");
     ByteBuffer bytes = {NULL, 0, 0};
-    bool read = HostReadFileIn(directory, name, maxRecordSize, &bytes) == hostReadWhole;
+    bool read = HostReadFileIn(directory, name, maxClassDataRecordSize, &bytes) == hostReadWhole;
     free(name);
     size_t position = 0;
     NamedEntry entry;
@@ -201,7 +199,7 @@ void FreeApplicationKeys(ApplicationKeys* found) {
 static bool LogNamesApplication(HostDirectory* directory, const char* name, const char* application) {
     ByteBuffer bytes = {NULL, 0, 0};
     bool names = false;
-    if (HostReadFileIn(directory, name, maxRecordSize, &bytes) == hostReadWhole) {
+    if (HostReadFileIn(directory, name, maxClassDataRecordSize, &bytes) == hostReadWhole) {
         char* line = FormatText("application %s\n", application);
         names = bytes.length >= strlen(line) && memcmp(bytes.bytes, line, strlen(line)) == 0;
         free(line);

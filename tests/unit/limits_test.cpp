@@ -36,6 +36,8 @@ const LimitRow limitRows[] = {
      {{"maxClassFileSize", maxClassFileSize}}},
     {"the jpif file `launcher-pack --jpif` replaces, when no second link to it can be made",
      {{"maxPackKeptCopySize", maxPackKeptCopySize}}},
+    {"a class-data archive's record (`<key>.size`), a builder's log's first line",
+     {{"maxClassDataRecordSize", maxClassDataRecordSize}}},
 };
 
 // The first two cells of each row of the table under the heading.
