@@ -1,6 +1,6 @@
 // The steps of the pack command (pack.h) and what they hand each other:
 // the command line's checks (packargs.cpp), the image (packimage.cpp) and
-// the files (packfiles.cpp), in the order Pack takes them (pack.cpp).
+// the files (packfiles.cpp), in the order Pack takes them (packsteps.cpp).
 #ifndef PACKSTEPS_H
 #define PACKSTEPS_H
 

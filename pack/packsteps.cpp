@@ -1,11 +1,11 @@
-// The pack command run: the request checked, the inputs read, the image
-// built and the outputs written, in that order.
-#include "pack/pack.h"
+// The pack command's steps in their order: the request checked, the
+// inputs read, the image built and the outputs written.
+#include "pack/packsteps.h"
 
 #include <stdlib.h>
 #include <string.h>
 
-#include "pack/packsteps.h"
+#include "pack/pack.h"
 #include "platform/host.h"
 #include "platform/packhost.h"
 
