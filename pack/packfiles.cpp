@@ -8,6 +8,7 @@
 #include "pack/ico.h"
 #include "pack/pack.h"
 #include "pack/packsteps.h"
+#include "platform/cachehost.h"
 #include "platform/host.h"
 #include "platform/packhost.h"
 
@@ -87,9 +88,23 @@ static bool WriteTemporary(const char* path, const ByteBuffer* image, const JarI
     return true;
 }
 
+// Whether a and b both name one existing file (through links too): the
+// same volume and the same index, as the class-data cache tells files
+// apart.
+static bool SameFile(const char* a, const char* b) {
+    HostFileIdentity first, second;
+    memset(&first, 0, sizeof first);
+    memset(&second, 0, sizeof second);
+    bool same = HostIdentifyFile(a, &first) && HostIdentifyFile(b, &second) && first.volume == second.volume &&
+                first.index == second.index;
+    free(first.realPath);
+    free(second.realPath);
+    return same;
+}
+
 bool ReadPackFiles(const PackRequest* request, PackFiles* files) {
     if (!ReadInput("base", request->base, maxPackBaseSize, &files->base)) return false;
-    if (HostSameFile(request->base, request->out))
+    if (SameFile(request->base, request->out))
         return PackFail("--out %s is the base itself", request->out);
     if (request->icon != NULL) {
         if (!ReadInput("icon", request->icon, maxPackIconSize, &files->icon)) return false;
@@ -115,14 +130,14 @@ bool ReadPackFiles(const PackRequest* request, PackFiles* files) {
 // nothing is at path. False with packError saying why.
 static bool KeepOld(const char* path, char** kept) {
     *kept = NULL;
-    if (!HostExistsAt(path)) return true;
+    if (!HostPathExists(path, hostPathAnyLength)) return true;
     for (int attempt = 0; attempt < 100 && *kept == NULL; attempt++) {
         char* name = FormatText("%s.pack-old-%d.tmp", path, attempt);
         if (HostLinkFile(path, name)) {
             *kept = name;
             break;
         }
-        if (HostExistsAt(name)) {
+        if (HostPathExists(name, hostPathAnyLength)) {
             free(name);
             continue;
         }

@@ -23,7 +23,7 @@ bool Pack(const PackRequest* request) {
         directory[directoryLength - 1] = '\0';
         if (!HostIsFullPath(directory) && HostIsFullPath(request->out))
             directory[directoryLength - 1] = request->out[directoryLength - 1];
-        bool exists = HostExistsAt(directory);
+        bool exists = HostPathExists(directory, hostPathAnyLength);
         if (!exists) PackFail("the folder %s does not exist", directory);
         free(directory);
         if (!exists) return false;

@@ -96,10 +96,18 @@ size_t HostPathLength(const char* path);
 
 // ---- Files and directories --------------------------------------------
 
-// True when something (a file or a directory) exists at path, as the C
-// library's stat finds it (on Windows a path past MAX_PATH may count as
-// missing). Nothing is opened.
-bool HostPathExists(const char* path);
+// How far a path may reach for HostPathExists.
+enum HostPathReach {
+    hostPathAsLoaded,   // as the system's loader and an old program take it: on Windows a path past
+                        // MAX_PATH counts as missing unless the system's long paths are enabled
+    hostPathAnyLength   // any length the host's file functions take (the \\?\ form on Windows)
+};
+
+// True when something (a file or a directory) exists at path, within
+// reach. Nothing is opened. The launcher asks of a runtime's files as the
+// loader will find them; the pack command asks of the places it writes at
+// any length.
+bool HostPathExists(const char* path, HostPathReach reach);
 
 // True when path is a full path, one that does not depend on the current
 // directory or drive.

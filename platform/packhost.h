@@ -1,6 +1,7 @@
 // Host services of the pack command, beyond those of host.h: writing a new
-// file beside its final place and putting it there, telling whether two
-// paths name one file, and the host's text as UTF-16. Each host implements
+// file beside its final place and putting it there, and the host's text as
+// UTF-16 (whether two paths name one file it asks of HostIdentifyFile,
+// platform/cachehost.h). Each host implements
 // them in packhost.cpp beside its host.cpp; only the pack command links
 // them. Like every host service they use the base layer (base/) alone.
 #ifndef PACKHOST_H
@@ -36,16 +37,6 @@ bool HostLinkFile(const char* from, const char* to);
 
 // Removes the file at path; a missing file is no failure.
 void HostRemoveFile(const char* path);
-
-// True when something (a file, a folder) exists at path, a path of any
-// length the host's file functions take. HostPathExists answers for the
-// launcher's runtime as the launcher always asked, and on Windows refuses
-// a path past MAX_PATH unless the system's long paths are enabled; the
-// pack command asks this of the places it writes.
-bool HostExistsAt(const char* path);
-
-// True when a and b both name one existing file (through links too).
-bool HostSameFile(const char* a, const char* b);
 
 // Appends text, in the host's encoding of command-line texts (the system's
 // code page on Windows, UTF-8 elsewhere), to utf16 as UTF-16 units; false

@@ -114,7 +114,7 @@ bool LookupRegisteredJre(char** home, TextBuffer* messages) {
 
 static bool HoldsRuntime(const char* home) {
     char* probe = FormatText("%s" HOST_FILE_SEPARATOR_TEXT HOST_PROBE_FILE, home);
-    bool exists = HostPathExists(probe);
+    bool exists = HostPathExists(probe, hostPathAsLoaded);
     LogLine("probe %s: %s", probe, exists ? "exists" : "missing");
     free(probe);
     return exists;

@@ -107,7 +107,7 @@ static const char* VmLibraryMachine(const char* runtimeHome) {
         char* path = FormatText("%s" HOST_FILE_SEPARATOR_TEXT HOST_VM_LIBRARY_DIR HOST_FILE_SEPARATOR_TEXT
                                 "%s" HOST_FILE_SEPARATOR_TEXT HOST_VM_LIBRARY_NAME,
                                 runtimeHome, types[i]);
-        bool exists = HostPathExists(path);
+        bool exists = HostPathExists(path, hostPathAsLoaded);
         const char* machine = exists ? FileLibraryMachine(path) : NULL;
         free(path);
         if (exists) return machine;

@@ -129,7 +129,7 @@ static HostReadResult ReadVmConfigFile(const char* path, ByteBuffer* text) {
 static bool ReadVmConfigText(const char* jreHome, char** path, ByteBuffer* text) {
     *path = FormatText("%s" HOST_FILE_SEPARATOR_TEXT HOST_VM_CONFIG_FILE, jreHome);
     if (ReadVmConfigFile(*path, text) != hostReadNotOpened) return true;
-    if (HOST_VM_CONFIG_FALLBACK_FILE[0] == '\0' || HostPathExists(*path)) return false;
+    if (HOST_VM_CONFIG_FALLBACK_FILE[0] == '\0' || HostPathExists(*path, hostPathAsLoaded)) return false;
     char* fallback = FormatText("%s" HOST_FILE_SEPARATOR_TEXT HOST_VM_CONFIG_FALLBACK_FILE, jreHome);
     if (ReadVmConfigFile(fallback, text) == hostReadNotOpened) {
         LogLine("jvm.cfg %s: missing, and %s cannot be opened", *path, fallback);

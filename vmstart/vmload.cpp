@@ -24,7 +24,7 @@ static void LoadRuntimeCLibraries(const char* jreHome) {
     for (size_t i = 0; names[i] != NULL; i++) {
         char* path = FormatText("%s" HOST_FILE_SEPARATOR_TEXT HOST_VM_LIBRARY_DIR HOST_FILE_SEPARATOR_TEXT "%s",
                                 jreHome, names[i]);
-        if (!HostPathExists(path)) {
+        if (!HostPathExists(path, hostPathAsLoaded)) {
             free(path);
             continue;
         }
@@ -78,7 +78,7 @@ static void LogMissingImports(const char* jreHome, const char* vmLibraryPath, Ho
         if (IsApiSetName(name) || HostLibraryAtHand(name)) continue;
         char* beside = FormatText("%s" HOST_FILE_SEPARATOR_TEXT "%s", vmDirectory, name);
         char* inRuntime = FormatText("%s" HOST_FILE_SEPARATOR_TEXT "%s", libraryDirectory, name);
-        bool found = HostPathExists(beside) || HostPathExists(inRuntime);
+        bool found = HostPathExists(beside, hostPathAsLoaded) || HostPathExists(inRuntime, hostPathAsLoaded);
         free(beside);
         free(inRuntime);
         if (found) continue;

@@ -107,7 +107,7 @@ bool MakeJvmLibraryPath(const char* jreHome, const char* vmType, char** path) {
                            HOST_FILE_SEPARATOR_TEXT "%s" HOST_FILE_SEPARATOR_TEXT
                            HOST_VM_LIBRARY_NAME,
                            jreHome, vmType);
-    bool exists = HostPathExists(*path);
+    bool exists = HostPathExists(*path, hostPathAsLoaded);
     LogLine("VM library %s: %s", *path, exists ? "exists" : "missing");
     return exists;
 }

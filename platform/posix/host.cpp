@@ -114,7 +114,8 @@ const void* HostOwnRecord(const char*, size_t*) {
 
 // ---- Files and directories --------------------------------------------
 
-bool HostPathExists(const char* path) {
+bool HostPathExists(const char* path, HostPathReach reach) {
+    (void)reach;  // Linux has one limit for every caller
     struct stat status;
     return stat(path, &status) == 0;
 }

@@ -45,17 +45,6 @@ void HostRemoveFile(const char* path) {
     unlink(path);
 }
 
-bool HostExistsAt(const char* path) {
-    struct stat status;
-    return stat(path, &status) == 0;
-}
-
-bool HostSameFile(const char* a, const char* b) {
-    struct stat first, second;
-    return stat(a, &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
-}
-
 // UTF-8, strictly: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool HostTextToUtf16(const char* text, ByteBuffer* utf16) {
     const unsigned char* c = (const unsigned char*)text;

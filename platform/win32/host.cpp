@@ -290,8 +290,8 @@ const void* HostOwnRecord(const char* name, size_t* size) {
 
 // ---- Files and directories --------------------------------------------
 
-bool HostPathExists(const char* path) {
-    WCHAR* wide = AnsiLimitPath(path);
+bool HostPathExists(const char* path, HostPathReach reach) {
+    WCHAR* wide = reach == hostPathAsLoaded ? AnsiLimitPath(path) : SystemPath(path);
     bool exists = wide != NULL && GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES;
     free(wide);
     return exists;

@@ -65,33 +65,6 @@ void HostRemoveFile(const char* path) {
     free(wide);
 }
 
-bool HostExistsAt(const char* path) {
-    WCHAR* wide = SystemPath(path);
-    bool exists = GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES;
-    free(wide);
-    return exists;
-}
-
-// One file: the same volume and the same file index, asked as the
-// class-data cache asks a file's identity.
-bool HostSameFile(const char* a, const char* b) {
-    BY_HANDLE_FILE_INFORMATION first, second;
-    const char* paths[2] = {a, b};
-    BY_HANDLE_FILE_INFORMATION* infos[2] = {&first, &second};
-    for (int i = 0; i < 2; i++) {
-        WCHAR* wide = SystemPath(paths[i]);
-        HANDLE handle = CreateFileW(wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, NULL);
-        free(wide);
-        if (handle == INVALID_HANDLE_VALUE) return false;
-        bool known = GetFileInformationByHandle(handle, infos[i]) != 0;
-        CloseHandle(handle);
-        if (!known) return false;
-    }
-    return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-           first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
-}
-
 // The system's code page, as the C library's command line is.
 bool HostTextToUtf16(const char* text, ByteBuffer* utf16) {
     if (text[0] == '\0') return true;
