@@ -80,6 +80,29 @@ bool Parse(int* argc, char*** argv, char** jarFile, char** className, int* statu
   return result;
 }
 
+// One parse of args on a runtime whose release file gives javaVersion
+// (NULL: none), from a fresh option list and target, its streams captured.
+struct ParseRun {
+  bool result;
+  int status;
+  char** argv;
+  char* jarFile;
+  char* className;
+  Captured output;
+};
+
+ParseRun ParseOn(const char* javaVersion, ArgTexts& args) {
+  ResetOptionList();
+  target = LaunchTarget{};
+  RuntimeRelease release = {(char*)javaVersion, NULL};
+  facts.release = &release;
+  ParseRun run = {false, -1, args.argv(), NULL, NULL, {}};
+  int argc = args.argc();
+  run.output = CaptureOutput([&] { run.result = Parse(&argc, &run.argv, &run.jarFile, &run.className, &run.status); });
+  facts.release = &noRelease;
+  return run;
+}
+
 class OptionsTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -322,29 +345,18 @@ TEST_F(OptionsTest, TheRuntimesVersionDecidesWhichOptionsAreTheLaunchers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetOptionList();
-    target = LaunchTarget{};
-    RuntimeRelease release = {(char*)c.javaVersion, NULL};
-    facts.release = &release;
     ArgTexts args(c.args);
-    int argc = args.argc();
-    char** argv = args.argv();
-    char* jarFile = NULL;
-    char* className = NULL;
-    int status = -1;
-    bool result = false;
-    Captured output = CaptureOutput([&] { result = Parse(&argc, &argv, &jarFile, &className, &status); });
-    facts.release = &noRelease;
-    ASSERT_TRUE(result);
+    ParseRun run = ParseOn(c.javaVersion, args);
+    ASSERT_TRUE(run.result);
     EXPECT_EQ(missingValue, nullptr);
     EXPECT_EQ(OptionTexts(), c.options);
     EXPECT_EQ(target.classData, c.classData);
-    EXPECT_EQ(className, c.classAt >= 0 ? args.at(c.classAt) : nullptr);
-    EXPECT_EQ(jarFile, c.jarAt >= 0 ? args.at(c.jarAt) : nullptr);
+    EXPECT_EQ(run.className, c.classAt >= 0 ? args.at(c.classAt) : nullptr);
+    EXPECT_EQ(run.jarFile, c.jarAt >= 0 ? args.at(c.jarAt) : nullptr);
     EXPECT_EQ(target.module != NULL ? std::string(target.module) : "<none>", c.module != NULL ? c.module : "<none>");
-    EXPECT_EQ(argv, args.argv() + c.restFrom);
-    EXPECT_EQ(output.err, "");
-    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(run.argv, args.argv() + c.restFrom);
+    EXPECT_EQ(run.output.err, "");
+    EXPECT_EQ(run.output.out, "");
   }
 }
 
@@ -370,26 +382,15 @@ TEST_F(OptionsTest, AMissingValueGivesTheMessageThatEndsTheLaunch) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetOptionList();
-    target = LaunchTarget{};
-    RuntimeRelease release = {(char*)c.javaVersion, NULL};
-    facts.release = &release;
     ArgTexts args(c.args);
-    int argc = args.argc();
-    char** argv = args.argv();
-    char* jarFile = NULL;
-    char* className = NULL;
-    int status = -1;
-    bool result = true;
-    Captured output = CaptureOutput([&] { result = Parse(&argc, &argv, &jarFile, &className, &status); });
-    facts.release = &noRelease;
-    EXPECT_FALSE(result);
-    EXPECT_EQ(status, 1);
+    ParseRun run = ParseOn(c.javaVersion, args);
+    EXPECT_FALSE(run.result);
+    EXPECT_EQ(run.status, 1);
     ASSERT_NE(missingValue, nullptr);
     EXPECT_EQ(std::string(missingValue), c.message);
     EXPECT_EQ(OptionTexts(), c.options);
-    EXPECT_EQ(output.out, "");
-    EXPECT_EQ(output.err, "");
+    EXPECT_EQ(run.output.out, "");
+    EXPECT_EQ(run.output.err, "");
   }
 }
 
