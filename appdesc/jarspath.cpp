@@ -14,9 +14,12 @@ static void AppendJarEntry(TextBuffer* path, const char* directory, const char* 
 }
 
 char* JarsDirectory(const char* executablePath) {
-    const char* separator = LastOf(executablePath, HOST_FILE_SEPARATOR_TEXT);
-    if (separator == NULL || separator == executablePath) return CopyText(executablePath);
-    return CopyTextPart(executablePath, (size_t)(separator - executablePath));
+    char* folder = PathFolder(executablePath, HOST_FILE_SEPARATOR_TEXT);
+    if (folder == NULL || folder[0] == '\0') {
+        free(folder);
+        return CopyText(executablePath);
+    }
+    return folder;
 }
 
 char* JoinJarsPath(const char* directory, const ArgList* names) {

@@ -14,8 +14,7 @@
 // file name, or at the end when the file name has none. Dots in directory
 // names never count.
 static size_t JpifStemLength(const char* path) {
-    const char* name = LastOf(path, HOST_FILE_SEPARATOR_TEXT);
-    name = name != NULL ? name + 1 : path;
+    const char* name = PathName(path, HOST_FILE_SEPARATOR_TEXT);
     const char* dot = strrchr(name, '.');
     return dot != NULL ? (size_t)(dot - path) : strlen(path);
 }

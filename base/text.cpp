@@ -68,9 +68,14 @@ const char* LastOf(const char* text, const char* characters) {
     return last;
 }
 
-char* CopyBeforeLastOf(const char* text, const char* characters) {
-    const char* last = LastOf(text, characters);
-    return CopyTextPart(text, last != NULL ? (size_t)(last - text) : 0);
+const char* PathName(const char* path, const char* separators) {
+    const char* last = LastOf(path, separators);
+    return last != NULL ? last + 1 : path;
+}
+
+char* PathFolder(const char* path, const char* separators) {
+    const char* last = LastOf(path, separators);
+    return last != NULL ? CopyTextPart(path, (size_t)(last - path)) : NULL;
 }
 
 int CompareTextItems(const void* a, const void* b) {

@@ -54,10 +54,17 @@ size_t CTextLength(const char* line, size_t lineLength);
 // none of them (a path's last separator: LastOf(path, "\\")).
 const char* LastOf(const char* text, const char* characters);
 
-// A copy of text before its last byte that is one of characters (a path's
-// directory: CopyBeforeLastOf(path, "/")); an empty text when text holds
-// none of them.
-char* CopyBeforeLastOf(const char* text, const char* characters);
+// A path's folder and name, split at its last separator, one of
+// separators (HOST_FILE_SEPARATOR_TEXT, or HOST_FILE_SEPARATORS where both
+// of Windows' count). Every reader of a path splits it here.
+
+// The name of path: the text after its last separator, or all of path
+// when it has none. It points into path.
+const char* PathName(const char* path, const char* separators);
+
+// The folder of path: a copy of the text before its last separator (an
+// empty text when that is its first character); NULL when path has none.
+char* PathFolder(const char* path, const char* separators);
 
 // Orders two char* items (pointers to them, as qsort passes them) by the
 // bytes of their texts.

@@ -56,8 +56,8 @@ static char* ClassPathUrlToPath(const char* url, size_t length, const char* jarP
         while (rest[0] == HOST_FILE_SEPARATOR && rest[1] == HOST_FILE_SEPARATOR) rest++;
         path = CopyText(rest);
     } else if (strchr(url, ':') == NULL || (length > 1 && url[1] == ':')) {
-        char* folder = CopyBeforeLastOf(jarPath, HOST_FILE_SEPARATORS);
-        path = folder[0] != '\0' ? FormatText("%s" HOST_FILE_SEPARATOR_TEXT "%s", folder, decoded.text)
+        char* folder = PathFolder(jarPath, HOST_FILE_SEPARATORS);
+        path = folder != NULL && folder[0] != '\0' ? FormatText("%s" HOST_FILE_SEPARATOR_TEXT "%s", folder, decoded.text)
                                  : CopyText(decoded.text);
         free(folder);
     }

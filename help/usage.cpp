@@ -165,9 +165,9 @@ void ShowUsage(const LaunchFacts* facts) {
 enum { nonStandardUsagePathSize = 260 };
 
 char* NonStandardUsagePath(const LaunchFacts* facts) {
-    char* library = CopyText(facts->vmLibraryPath != NULL ? facts->vmLibraryPath : "");
-    char* separator = (char*)LastOf(library, HOST_FILE_SEPARATOR_TEXT);
-    if (separator != NULL) *separator = '\0';
+    const char* libraryPath = facts->vmLibraryPath != NULL ? facts->vmLibraryPath : "";
+    char* library = PathFolder(libraryPath, HOST_FILE_SEPARATOR_TEXT);
+    if (library == NULL) library = CopyText(libraryPath);
     char* path = FormatText("%s" HOST_FILE_SEPARATOR_TEXT "Xusage.txt", library);
     free(library);
     return path;

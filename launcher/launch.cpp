@@ -22,8 +22,7 @@
 // The launcher's name as invoked: the text after the last file separator
 // of argv[0], or all of it. It points into argv[0].
 static const char* NameAsInvoked(const char* argv0) {
-    const char* separator = LastOf(argv0, HOST_FILE_SEPARATOR_TEXT);
-    return separator != NULL ? separator + 1 : argv0;
+    return PathName(argv0, HOST_FILE_SEPARATOR_TEXT);
 }
 
 // The usage text, shown after the box of an option without its value.

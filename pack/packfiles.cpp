@@ -36,8 +36,7 @@ static bool ReadInput(const char* what, const char* path, uint64_t limit, ByteBu
 }
 
 const char* FileName(const char* path) {
-    const char* separator = LastOf(path, "/" HOST_FILE_SEPARATOR_TEXT);
-    return separator != NULL ? separator + 1 : path;
+    return PathName(path, "/" HOST_FILE_SEPARATOR_TEXT);
 }
 
 size_t StemLength(const char* name) {

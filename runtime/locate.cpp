@@ -16,20 +16,14 @@ static const char* const runtimeKey = "Software\\JavaSoft\\Java Runtime Environm
 // is refused rather than cut.
 enum { registryTextSize = 260 };
 
-// Cuts path at its last separator; false when it has none.
-static bool CutAtLastSeparator(char* path) {
-    char* separator = (char*)LastOf(path, HOST_FILE_SEPARATOR_TEXT);
-    if (separator != NULL) *separator = '\0';
-    return separator != NULL;
-}
-
 bool LauncherHomeDir(const char* executablePath, char** home) {
-    char* path = CopyText(executablePath);
-    CutAtLastSeparator(path);  // the executable's directory
-    bool hasParent = CutAtLastSeparator(path);
-    if (!hasParent) path[0] = '\0';
-    *home = path;
-    return hasParent;
+    // The executable's directory (the path itself when it has none), then
+    // that directory's parent.
+    char* directory = PathFolder(executablePath, HOST_FILE_SEPARATOR_TEXT);
+    char* parent = PathFolder(directory != NULL ? directory : executablePath, HOST_FILE_SEPARATOR_TEXT);
+    free(directory);
+    *home = parent != NULL ? parent : CopyText("");
+    return parent != NULL;
 }
 
 bool ReadRegistryString(HostRegistryKey* key, const char* name, char* buffer,

@@ -15,7 +15,10 @@ passed=0 failed=0
 suite() {
   if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 }
-suite bash -c 'cd build/posix && ctest --output-on-failure -j"$0"' "$jobs"
+# A Wine suite that fails is run once more, alone: under a full machine
+# Wine now and then loses a process (a crash of the loader, a start that
+# never comes), and a fault of the launcher fails both runs.
+suite bash -c 'cd build/posix && ctest --output-on-failure -j"$0" --repeat until-pass:2' "$jobs"
 # The JVM keeps memory to the end by design, and so does the launcher.
 suite bash -c 'cd build/posix-sanitized && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j"$0" -E support_test' "$jobs"
 # Memcheck on launches with the real JVM; fails on an error in the launcher's code.

@@ -70,7 +70,8 @@ static void LogMissingImports(const char* jreHome, const char* vmLibraryPath, Ho
         FreeArgList(&imports);
         return;
     }
-    char* vmDirectory = CopyBeforeLastOf(vmLibraryPath, HOST_FILE_SEPARATOR_TEXT);
+    char* vmDirectory = PathFolder(vmLibraryPath, HOST_FILE_SEPARATOR_TEXT);
+    if (vmDirectory == NULL) vmDirectory = CopyText("");
     char* libraryDirectory = FormatText("%s" HOST_FILE_SEPARATOR_TEXT HOST_VM_LIBRARY_DIR, jreHome);
     int missing = 0;
     for (int i = 0; i < imports.count; i++) {

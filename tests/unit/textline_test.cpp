@@ -144,25 +144,34 @@ TEST(ReadWholeFileTest, TheLimitCutsOrRefusesWhatIsLonger) {
   }
 }
 
-// The part of a path before its last separator, which the VM library's and
-// the cache's directories are: every separator given counts, and a text
-// without one gives an empty text.
-TEST(TextTest, CopyBeforeLastOfGivesTheDirectoryOrNothing) {
+// A path's folder and name, split at its last separator: every separator
+// given counts; a path without one has no folder and is all name, one whose
+// only separator comes first has the empty folder.
+TEST(TextTest, APathSplitsIntoItsFolderAndItsName) {
   const struct {
     const char* text;
     const char* characters;
-    const char* before;
+    const char* folder;  // nullptr: none
+    const char* name;
   } cases[] = {
-      {"/a/b/libjvm.so", "/", "/a/b"},
-      {"C:\\jdk\\bin/server\\jvm.dll", "\\/", "C:\\jdk\\bin/server"},
-      {"C:\\jdk/bin", "\\/", "C:\\jdk"},
-      {"/top", "/", ""},
-      {"jvm.dll", "\\/", ""},
-      {"", "/", ""},
+      {"/a/b/libjvm.so", "/", "/a/b", "libjvm.so"},
+      {"C:\\jdk\\bin/server\\jvm.dll", "\\/", "C:\\jdk\\bin/server", "jvm.dll"},
+      {"C:\\jdk/bin", "\\/", "C:\\jdk", "bin"},
+      {"C:\\jdk/bin", "\\", "C:", "jdk/bin"},
+      {"/top", "/", "", "top"},
+      {"dir/", "/", "dir", ""},
+      {"jvm.dll", "\\/", nullptr, "jvm.dll"},
+      {"", "/", nullptr, ""},
   };
   for (const auto& c : cases) {
-    char* before = CopyBeforeLastOf(c.text, c.characters);
-    EXPECT_STREQ(c.before, before) << c.text;
-    free(before);
+    SCOPED_TRACE(c.text);
+    char* folder = PathFolder(c.text, c.characters);
+    if (c.folder == nullptr) {
+      EXPECT_EQ(nullptr, folder);
+    } else {
+      EXPECT_STREQ(c.folder, folder);
+    }
+    free(folder);
+    EXPECT_STREQ(c.name, PathName(c.text, c.characters));
   }
 }
