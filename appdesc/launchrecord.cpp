@@ -51,17 +51,13 @@ bool ReadLaunchRecord(const uint8_t* bytes, size_t length, LaunchRecord* record)
     return whole;
 }
 
-static void WriteEntry(const char* name, const char* value, ByteBuffer* out) {
-    AppendNamedEntry(out, name, value, strlen(value));
-}
-
 void WriteLaunchRecord(const LaunchRecord* record, ByteBuffer* out) {
     uint8_t version = launchRecordVersion;
     AppendBytes(out, &version, 1);
-    if (record->runtimeVersion != NULL) WriteEntry(runtimeVersionEntry, record->runtimeVersion, out);
-    if (record->runtimePath != NULL) WriteEntry(runtimePathEntry, record->runtimePath, out);
-    for (int i = 0; i < record->options.count; i++) WriteEntry(optionEntry, record->options.items[i], out);
-    if (record->classDataCache) WriteEntry(classDataCacheEntry, "on", out);
+    if (record->runtimeVersion != NULL) AppendNamedText(out, runtimeVersionEntry, record->runtimeVersion);
+    if (record->runtimePath != NULL) AppendNamedText(out, runtimePathEntry, record->runtimePath);
+    for (int i = 0; i < record->options.count; i++) AppendNamedText(out, optionEntry, record->options.items[i]);
+    if (record->classDataCache) AppendNamedText(out, classDataCacheEntry, "on");
 }
 
 void FreeLaunchRecord(LaunchRecord* record) {

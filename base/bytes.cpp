@@ -105,6 +105,10 @@ void AppendNamedEntry(ByteBuffer* out, const char* name, const void* value, size
     AppendBytes(out, value, valueLength);
 }
 
+void AppendNamedText(ByteBuffer* out, const char* name, const char* text) {
+    AppendNamedEntry(out, name, text, strlen(text));
+}
+
 bool NextNamedEntry(const uint8_t* bytes, size_t length, size_t* position, NamedEntry* entry, bool* damaged) {
     *damaged = false;
     size_t at = *position;

@@ -48,6 +48,9 @@ uint32_t ReadBe32(const uint8_t* bytes);
 // length (4 bytes, little-endian) and the value.
 void AppendNamedEntry(ByteBuffer* out, const char* name, const void* value, size_t valueLength);
 
+// A named entry whose value is text (its bytes without the NUL).
+void AppendNamedText(ByteBuffer* out, const char* name, const char* text);
+
 // One named entry of bytes (length) from *position, which moves past it.
 // Returns false at the end of the bytes, and when the entry does not fit in
 // them (*damaged is then true).

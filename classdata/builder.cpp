@@ -103,14 +103,10 @@ static void RecordClassPathJars(const ClassDataJob* job, ArchiveRecord* record) 
     for (int i = 0; i < job->options.count; i++)
         if (TextBegins(job->options.items[i], classPathPrefix)) classPath = job->options.items[i] + strlen(classPathPrefix);
     if (classPath == NULL || classPath[0] == '\0') return;
-    for (const char* p = classPath;;) {
-        const char* end = strchr(p, HOST_PATH_SEPARATOR);
-        char* element = CopyTextPart(p, end != NULL ? (size_t)(end - p) : strlen(p));
-        FollowClassPath(element, &record->jars);
-        free(element);
-        if (end == NULL) break;
-        p = end + 1;
-    }
+    ArgList elements = {NULL, 0, 0};
+    SplitPathElements(classPath, &elements);
+    for (int i = 0; i < elements.count; i++) FollowClassPath(elements.items[i], &record->jars);
+    FreeArgList(&elements);
     for (int i = 0; i < record->jars.count; i++) {
         HostFileIdentity identity;
         memset(&identity, 0, sizeof identity);

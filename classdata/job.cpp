@@ -17,18 +17,14 @@ static const char* const libraryEntry = "library";
 static const char* const javaVersionEntry = "java-version";
 static const char* const optionEntry = "option";
 
-static void AppendTextEntry(ByteBuffer* out, const char* name, const char* value) {
-    AppendNamedEntry(out, name, value, strlen(value));
-}
-
 void WriteClassDataJob(const ClassDataJob* job, ByteBuffer* out) {
-    AppendTextEntry(out, keyEntry, job->key);
-    AppendTextEntry(out, launchEntry, job->launch);
-    AppendTextEntry(out, applicationEntry, job->application);
-    AppendTextEntry(out, homeEntry, job->home);
-    AppendTextEntry(out, libraryEntry, job->library);
-    AppendTextEntry(out, javaVersionEntry, job->javaVersion);
-    for (int i = 0; i < job->options.count; i++) AppendTextEntry(out, optionEntry, job->options.items[i]);
+    AppendNamedText(out, keyEntry, job->key);
+    AppendNamedText(out, launchEntry, job->launch);
+    AppendNamedText(out, applicationEntry, job->application);
+    AppendNamedText(out, homeEntry, job->home);
+    AppendNamedText(out, libraryEntry, job->library);
+    AppendNamedText(out, javaVersionEntry, job->javaVersion);
+    for (int i = 0; i < job->options.count; i++) AppendNamedText(out, optionEntry, job->options.items[i]);
 }
 
 bool ReadClassDataJob(const uint8_t* bytes, size_t length, ClassDataJob* job) {

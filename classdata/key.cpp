@@ -158,7 +158,7 @@ struct KeyInputs {
 };
 
 static void AddInput(KeyInputs* key, const char* name, const char* value) {
-    AppendNamedEntry(&key->bytes, name, value, strlen(value));
+    AppendNamedText(&key->bytes, name, value);
 }
 
 // One number for what identifies a file's contents (its size, times,
@@ -211,22 +211,7 @@ static const char* LastValue(const VmOptionList* list, const char* prefix) {
     return value;
 }
 
-// Calls onElement for every element of a path of elements separated by the
-// host's path separator.
-static void ForEachElement(const char* path, void (*onElement)(const char* element, void* context), void* context) {
-    for (const char* p = path;;) {
-        const char* end = strchr(p, HOST_PATH_SEPARATOR);
-        char* element = CopyTextPart(p, end != NULL ? (size_t)(end - p) : strlen(p));
-        onElement(element, context);
-        free(element);
-        if (end == NULL) break;
-        p = end + 1;
-    }
-}
-
-// The elements of a path separated by the host's path separator,
-// appended to elements.
-static void SplitElements(const char* path, ArgList* elements) {
+void SplitPathElements(const char* path, ArgList* elements) {
     for (const char* p = path;;) {
         const char* end = strchr(p, HOST_PATH_SEPARATOR);
         AppendArg(elements, CopyTextPart(p, end != NULL ? (size_t)(end - p) : strlen(p)));
@@ -244,7 +229,7 @@ static void AddClassPath(KeyInputs* inputs, const char* classPath) {
     KeyInputs* key = &bulk;
     AppendBytes(&bulk.bytes, classPath, strlen(classPath) + 1);
     ArgList elements = {NULL, 0, 0};
-    SplitElements(classPath, &elements);
+    SplitPathElements(classPath, &elements);
     HostFileIdentity* identities = (HostFileIdentity*)AllocOrExit(sizeof(HostFileIdentity) * (size_t)elements.count);
     bool* found = (bool*)AllocOrExit(sizeof(bool) * (size_t)elements.count);
     memset(identities, 0, sizeof(HostFileIdentity) * (size_t)elements.count);
@@ -273,17 +258,12 @@ static void AddClassPath(KeyInputs* inputs, const char* classPath) {
     FreeByteBuffer(&bulk.bytes);
 }
 
-static void AddBootElement(const char* element, void* context) {
-    KeyInputs* key = (KeyInputs*)context;
-    AddFileIdentity(key, "boot-class-path-file", element);
-}
 
 static void CollectJar(const char* name, void* context) {
     AppendArg((ArgList*)context, CopyText(name));
 }
 
-static void AddModulePathElement(const char* element, void* context) {
-    KeyInputs* key = (KeyInputs*)context;
+static void AddModulePathElement(KeyInputs* key, const char* element) {
     AddFileIdentity(key, "module-path-file", element);
     // A directory of modules: each jar in it counts.
     ArgList jars = {NULL, 0, 0};
@@ -325,10 +305,15 @@ char* LaunchKey(const ClassDataLaunch* launch, const VmOptionList* list, const c
         else AddInput(&key, "class-path", "");
     }
     const char* modulePath = LastValue(list, modulePathPrefix);
-    if (modulePath != NULL) ForEachElement(modulePath, AddModulePathElement, &key);
+    ArgList elements = {NULL, 0, 0};
+    if (modulePath != NULL) SplitPathElements(modulePath, &elements);
+    for (int i = 0; i < elements.count; i++) AddModulePathElement(&key, elements.items[i]);
+    TruncateArgList(&elements, 0);
     for (int i = 0; i < list->count; i++)
         if (TextBegins(list->options[i].optionString, bootAppendPrefix))
-            ForEachElement(list->options[i].optionString + strlen(bootAppendPrefix), AddBootElement, &key);
+            SplitPathElements(list->options[i].optionString + strlen(bootAppendPrefix), &elements);
+    for (int i = 0; i < elements.count; i++) AddFileIdentity(&key, "boot-class-path-file", elements.items[i]);
+    FreeArgList(&elements);
     *why = key.ineligible;
     char* text = NULL;
     if (key.ineligible == NULL) {

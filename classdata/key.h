@@ -35,6 +35,11 @@ char* LaunchKey(const ClassDataLaunch* launch, const VmOptionList* list, const c
 // an archive matches a launch (see ReachesTheDump).
 void DumpOptions(const VmOptionList* list, ArgList* out);
 
+// The elements of a path of elements (a class path, a module path)
+// separated by the host's path separator, appended to elements; an empty
+// element stays (it is the current directory).
+void SplitPathElements(const char* path, ArgList* elements);
+
 // Whether option decides whether an archive matches a launch and so goes
 // to the dump: the class and module paths and the module options,
 // --enable-preview, the garbage collector's choice, the heap's maximum,

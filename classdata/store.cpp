@@ -24,19 +24,15 @@ char* KeyFile(const char* key, const char* extension) {
     return FormatText("%s.%s", key, extension);
 }
 
-static void AppendTextEntry(ByteBuffer* out, const char* name, const char* value) {
-    AppendNamedEntry(out, name, value, strlen(value));
-}
-
 void WriteArchiveRecord(const ArchiveRecord* record, ByteBuffer* out) {
     char* size = FormatText("%" PRIu64, record->size);
-    AppendTextEntry(out, sizeEntry, size);
+    AppendNamedText(out, sizeEntry, size);
     free(size);
-    AppendTextEntry(out, applicationEntry, record->application);
-    AppendTextEntry(out, identityEntry, record->identity);
+    AppendNamedText(out, applicationEntry, record->application);
+    AppendNamedText(out, identityEntry, record->identity);
     for (int i = 0; i < record->jars.count; i++) {
-        AppendTextEntry(out, jarEntry, record->jars.items[i]);
-        AppendTextEntry(out, jarIdentityEntry, record->identities.items[i]);
+        AppendNamedText(out, jarEntry, record->jars.items[i]);
+        AppendNamedText(out, jarIdentityEntry, record->identities.items[i]);
     }
 }
 
